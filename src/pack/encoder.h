@@ -1,0 +1,27 @@
+// One encoder per packing method behind one interface: sfxtool picks an encoder by method number and
+// hands it a member's whole contents; the encoder returns the packed data that the stub's decoder for
+// that method turns back into exactly those bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace sfx {
+
+struct EncoderOptions {
+  uint8_t maxBits = 13;  // method 8: the maximum code width written as the first packed byte
+};
+
+class Encoder {
+ public:
+  virtual ~Encoder() = default;
+  virtual uint8_t Method() const = 0;
+  virtual std::vector<uint8_t> Encode(std::span<const uint8_t> data) const = 0;
+};
+
+// The encoder for a method, or nullptr when sfxtool cannot write that method.
+std::unique_ptr<Encoder> MakeEncoder(uint8_t method, const EncoderOptions& options = {});
+
+}  // namespace sfx

@@ -1,0 +1,91 @@
+// The services of DOS that the program calls on, named and shaped as the INT 21h functions they stand
+// for: 16-bit handles, DOS error codes, sizes in paragraphs. Everything above this layer is written in
+// these terms; the host implementation maps them onto the real system, the fake onto memory.
+#pragma once
+
+#include <cstdint>
+
+namespace sfx {
+
+using DosHandle = uint16_t;
+inline constexpr DosHandle kNoHandle = 0xFFFF;
+
+// DOS error codes used by the layer. Host failures without a DOS equivalent map to kDosGeneralFailure,
+// which the error table shows as "Disk Error".
+enum DosErrorCode : uint16_t {
+  kDosInvalidFunction = 1,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosInsufficientMemory = 8,
+  kDosInvalidDrive = 15,
+  kDosNoMoreFiles = 18,
+  kDosWriteFault = 29,
+  kDosReadFault = 30,
+  kDosGeneralFailure = 31,
+};
+
+// The outcome of a call: error 0 stands for a clear carry flag; otherwise error holds the DOS code.
+// value is the handle, byte count, file position or segment the call returns on success.
+struct DosResult {
+  uint16_t error = 0;
+  uint32_t value = 0;
+  bool Failed() const { return error != 0; }
+};
+
+struct DosVersion {
+  uint8_t major = 0;
+  uint8_t minor = 0;
+};
+
+// Origins of the move-file-pointer call (42h, AL).
+enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+
+inline constexpr uint16_t kParagraph = 16;
+inline constexpr uint16_t kFindAreaSize = 43;
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // Program segment prefix: the command tail at 81h, ended by a carriage return (0Dh).
+  virtual const uint8_t* CommandTail() = 0;
+  // The environment block whose segment is held at 2Ch of the prefix: NUL-terminated strings, an
+  // empty string, a 16-bit count and then, under DOS 3 and later, the program's own path.
+  virtual const uint8_t* EnvironmentBlock() = 0;
+
+  virtual DosVersion GetVersion() = 0;                                  // 30h
+  virtual void CharacterOutput(uint8_t character) = 0;                  // 02h
+  // 01h. False when the keyboard can give no more keys (redirected input at its end).
+  virtual bool KeyboardInputWithEcho(uint8_t& key) = 0;
+
+  virtual uint8_t* GetDiskTransferAddress() = 0;                        // 2Fh
+  virtual void SetDiskTransferAddress(uint8_t* area) = 0;               // 1Ah
+  // 4Eh: fills kFindAreaSize bytes at the disk transfer address on success.
+  virtual DosResult FindFirst(const char* path, uint16_t attributes) = 0;
+
+  virtual DosResult Create(const char* path, uint16_t attributes) = 0;  // 3Ch, value: handle
+  virtual DosResult Open(const char* path, uint8_t accessMode) = 0;     // 3Dh, value: handle
+  virtual DosResult Close(DosHandle handle) = 0;                        // 3Eh
+  virtual DosResult Read(DosHandle handle, void* buffer, uint16_t count) = 0;         // 3Fh
+  virtual DosResult Write(DosHandle handle, const void* buffer, uint16_t count) = 0;  // 40h
+  virtual DosResult Delete(const char* path) = 0;                       // 41h
+  // 42h, value: the new position from the start of the file.
+  virtual DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) = 0;
+  virtual DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) = 0;  // 5701h
+
+  // 48h, value: the segment of the new block. On failure the error is kDosInsufficientMemory and
+  // value holds the size of the largest free block in paragraphs.
+  virtual DosResult AllocateMemory(uint16_t paragraphs) = 0;
+  // The memory behind a block that AllocateMemory returned; a block is addressed from offset 0.
+  virtual uint8_t* SegmentAddress(uint16_t segment) = 0;
+  // 4Ah on the program's own block (the one that begins with the program segment prefix).
+  virtual DosResult ResizeProgramBlock(uint16_t paragraphs) = 0;
+
+  // 4Ch. The host ends the process here; the fake records the code and returns.
+  virtual void Terminate(uint8_t exitStatus) = 0;
+};
+
+}  // namespace sfx

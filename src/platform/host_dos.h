@@ -1,0 +1,43 @@
+// The DOS services on a Linux host: the real program's layer, the only code that touches the host.
+#pragma once
+
+#include "platform/dos.h"
+
+namespace sfx {
+
+class HostDos final : public Dos {
+ public:
+  // commandTail: the arguments joined with single spaces (the carriage return is added here).
+  // ownPath: the host path of the file the program was started from.
+  HostDos(const char* commandTail, const char* ownPath);
+  ~HostDos() override;
+  HostDos(const HostDos&) = delete;
+  HostDos& operator=(const HostDos&) = delete;
+
+  const uint8_t* CommandTail() override;
+  const uint8_t* EnvironmentBlock() override;
+  DosVersion GetVersion() override;
+  void CharacterOutput(uint8_t character) override;
+  bool KeyboardInputWithEcho(uint8_t& key) override;
+  uint8_t* GetDiskTransferAddress() override;
+  void SetDiskTransferAddress(uint8_t* area) override;
+  DosResult FindFirst(const char* path, uint16_t attributes) override;
+  DosResult Create(const char* path, uint16_t attributes) override;
+  DosResult Open(const char* path, uint8_t accessMode) override;
+  DosResult Close(DosHandle handle) override;
+  DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
+  DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
+  DosResult Delete(const char* path) override;
+  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) override;
+  DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
+  DosResult AllocateMemory(uint16_t paragraphs) override;
+  uint8_t* SegmentAddress(uint16_t segment) override;
+  DosResult ResizeProgramBlock(uint16_t paragraphs) override;
+  void Terminate(uint8_t exitStatus) override;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+}  // namespace sfx
