@@ -72,7 +72,8 @@ class Dos {
   virtual DosResult Read(DosHandle handle, void* buffer, uint16_t count) = 0;         // 3Fh
   virtual DosResult Write(DosHandle handle, const void* buffer, uint16_t count) = 0;  // 40h
   virtual DosResult Delete(const char* path) = 0;                       // 41h
-  // 42h, value: the new position from the start of the file.
+  // 42h, value: the new position from the start of the file. From the start, the offset is read as
+  // an unsigned 32-bit position, as DOS reads CX:DX.
   virtual DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) = 0;
   virtual DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) = 0;  // 5701h
 

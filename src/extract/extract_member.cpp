@@ -1,0 +1,95 @@
+#include "extract/extract_member.h"
+
+#include <initializer_list>
+
+#include "console/ask_yes_no.h"
+#include "console/error_report.h"
+#include "console/exit_status.h"
+#include "console/print.h"
+#include "extract/expand_member.h"
+#include "extract/output_name.h"
+
+namespace sfx {
+
+namespace {
+
+constexpr uint16_t kFindAttributes = 7;  // read-only, hidden and system files; no directories
+
+// Prefix then name, in kOutputPathSize bytes with the NUL. False when it does not fit.
+bool BuildOutputPath(const uint8_t* prefix, const uint8_t* name, uint8_t* path) {
+  uint16_t length = 0;
+  for (const uint8_t* part : {prefix, name}) {
+    for (; *part != 0; ++part) {
+      if (length + 1 >= kOutputPathSize) return false;
+      path[length++] = *part;
+    }
+  }
+  path[length] = 0;
+  return true;
+}
+
+// A stored name that cannot be used as it stands is reported before the member's own messages.
+bool AcceptStoredName(RunContext& run) {
+  switch (CheckStoredName(run.header)) {
+    case NameCheck::kUnchanged:
+      return true;
+    case NameCheck::kCut:
+      PrintString(run, "Name without an end, cut to ");
+      PrintLine(run, run.header.name());
+      return true;
+    case NameCheck::kReduced:
+      PrintString(run, "Name with a directory part, reduced to ");
+      PrintLine(run, run.header.name());
+      return true;
+    case NameCheck::kUnusable:
+      PrintLine(run, "Member without a usable name, skipped.");
+      RaiseExitStatus(run, kStatusMemberFailed);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ExtractMember(RunContext& run, const uint8_t* prefix) {
+  Dos& dos = run.dos;
+  const uint8_t method = run.header.method();
+  if (!IsSupportedMethod(method)) {
+    PrintString(run, "compression type ");
+    PrintDecimal(run, method);
+    PrintLine(run, " not supported.");
+    // Extracting nothing of a member is a failure of the run.
+    RaiseExitStatus(run, kStatusMemberFailed);
+    return;
+  }
+  if (!AcceptStoredName(run)) return;
+
+  uint8_t path[kOutputPathSize];
+  if (!BuildOutputPath(prefix, run.header.name(), path)) {
+    PrintString(run, "Output path too long, skipped: ");
+    PrintLine(run, run.header.name());
+    RaiseExitStatus(run, kStatusMemberFailed);
+    return;
+  }
+
+  uint8_t findArea[kFindAreaSize];
+  uint8_t* savedArea = dos.GetDiskTransferAddress();
+  dos.SetDiskTransferAddress(findArea);
+  const bool exists = !dos.FindFirst(reinterpret_cast<const char*>(path), kFindAttributes).Failed();
+  dos.SetDiskTransferAddress(savedArea);
+
+  if (exists && run.overwriteFlag == 0) {
+    PrintString(run, path);
+    PrintString(run, " exists.  Overwrite it?");
+    if (AskYesNo(run) == 0) return;
+  }
+  run.outputHandle = CreateOutput(run, path);
+  if (run.outputHandle == kNoHandle) return;
+  const uint8_t expanded = ExpandMember(run);
+  dos.SetFileDateTime(run.outputHandle, run.header.date(), run.header.time());
+  dos.Close(run.outputHandle);
+  run.outputHandle = kNoHandle;
+  if (expanded == 0) dos.Delete(reinterpret_cast<const char*>(path));
+}
+
+}  // namespace sfx

@@ -1,0 +1,214 @@
+#include "platform/fake_dos.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sfx {
+
+namespace {
+constexpr uint16_t kFirstSegment = 0x0100;
+constexpr uint16_t kDefaultArena = 40960 - kFirstSegment;  // 640 KB
+}  // namespace
+
+FakeDos::FakeDos() : memory_(std::make_unique<ConventionalMemory>(kFirstSegment, kDefaultArena)) {
+  SetCommandTail("");
+  SetOwnPath("C:\\SFX.EXE");
+}
+
+std::string FakeDos::Normalise(const std::string& path) {
+  std::string result;
+  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  for (size_t i = start; i < path.size(); ++i) {
+    char c = path[i] == '/' ? '\\' : path[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    result.push_back(c);
+  }
+  while (!result.empty() && result.front() == '\\') result.erase(result.begin());
+  return result;
+}
+
+void FakeDos::SetCommandTail(const std::string& tail) { commandTail_ = tail + "\r"; }
+
+void FakeDos::SetOwnPath(const std::string& path) {
+  environment_ = {'P', 'A', 'T', 'H', '=', 'C', ':', '\\', 0, 0, 1, 0};
+  environment_.insert(environment_.end(), path.begin(), path.end());
+  environment_.push_back(0);
+}
+
+void FakeDos::SetArenaParagraphs(uint16_t paragraphs) {
+  memory_ = std::make_unique<ConventionalMemory>(kFirstSegment, paragraphs);
+}
+
+void FakeDos::PressKeys(const std::string& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+
+void FakeDos::AddFile(const std::string& path, std::vector<uint8_t> bytes, bool readOnly, uint16_t date,
+                      uint16_t time) {
+  files_[Normalise(path)] = File{std::move(bytes), readOnly, date, time};
+}
+
+void FakeDos::AddDirectory(const std::string& path) { directories_.insert(Normalise(path)); }
+
+bool FakeDos::Exists(const std::string& path) const { return files_.count(Normalise(path)) != 0; }
+
+std::vector<uint8_t> FakeDos::FileBytes(const std::string& path) const {
+  auto it = files_.find(Normalise(path));
+  return it == files_.end() ? std::vector<uint8_t>{} : it->second.bytes;
+}
+
+uint16_t FakeDos::FileDate(const std::string& path) const { return files_.at(Normalise(path)).date; }
+uint16_t FakeDos::FileTime(const std::string& path) const { return files_.at(Normalise(path)).time; }
+
+std::vector<std::string> FakeDos::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, file] : files_) names.push_back(name);
+  return names;
+}
+
+void FakeDos::FailReads(const std::string& path, uint32_t from, uint16_t code, DosHandle handle) {
+  readFaults_.push_back(Fault{Normalise(path), from, code, handle});
+}
+
+void FakeDos::FailWrites(const std::string& path, uint32_t from, uint16_t code) {
+  writeFaults_.push_back(Fault{Normalise(path), from, code, kNoHandle});
+}
+
+void FakeDos::LimitFileSize(const std::string& path, uint32_t limit) { sizeLimits_[Normalise(path)] = limit; }
+
+void FakeDos::FailCreate(const std::string& path, uint16_t code) { createFaults_[Normalise(path)] = code; }
+
+const uint8_t* FakeDos::CommandTail() { return reinterpret_cast<const uint8_t*>(commandTail_.c_str()); }
+
+const uint8_t* FakeDos::EnvironmentBlock() { return environment_.data(); }
+
+bool FakeDos::KeyboardInputWithEcho(uint8_t& key) {
+  if (keys_.empty()) return false;
+  key = keys_.front();
+  keys_.pop_front();
+  CharacterOutput(key);
+  return true;
+}
+
+DosResult FakeDos::CheckParent(const std::string& path) const {
+  size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) return {};
+  if (directories_.count(path.substr(0, slash)) == 0) return {kDosPathNotFound, 0};
+  return {};
+}
+
+DosHandle FakeDos::NewHandle() {
+  DosHandle handle = 5;
+  while (handles_.count(handle) != 0) ++handle;
+  return handle;
+}
+
+DosResult FakeDos::FindFirst(const char* path, uint16_t) {
+  std::string name = Normalise(path);
+  if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
+  auto it = files_.find(name);
+  if (it == files_.end()) return {kDosNoMoreFiles, 0};
+  if (transferArea_ != nullptr) {
+    std::memset(transferArea_, 0, kFindAreaSize);
+    transferArea_[21] = it->second.readOnly ? 1 : 0;
+  }
+  return {};
+}
+
+DosResult FakeDos::Create(const char* path, uint16_t) {
+  std::string name = Normalise(path);
+  if (auto fault = createFaults_.find(name); fault != createFaults_.end()) return {fault->second, 0};
+  if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
+  if (name.empty() || name.back() == '\\' || directories_.count(name) != 0) return {kDosAccessDenied, 0};
+  auto it = files_.find(name);
+  if (it != files_.end()) {
+    if (it->second.readOnly) return {kDosAccessDenied, 0};
+    // Emptying a file that is open for reading would destroy what is being read from it.
+    for (const auto& [handle, open] : handles_) {
+      if (open.path == name) return {kDosAccessDenied, 0};
+    }
+  }
+  files_[name] = File{};
+  DosHandle handle = NewHandle();
+  handles_[handle] = OpenFile{name, 0, true};
+  return {0, handle};
+}
+
+DosResult FakeDos::Open(const char* path, uint8_t) {
+  std::string name = Normalise(path);
+  if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
+  if (files_.count(name) == 0) return {kDosFileNotFound, 0};
+  DosHandle handle = NewHandle();
+  handles_[handle] = OpenFile{name, 0, false};
+  return {0, handle};
+}
+
+DosResult FakeDos::Close(DosHandle handle) {
+  if (handles_.erase(handle) == 0) return {kDosInvalidHandle, 0};
+  return {};
+}
+
+DosResult FakeDos::Read(DosHandle handle, void* buffer, uint16_t count) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {kDosInvalidHandle, 0};
+  OpenFile& open = it->second;
+  const std::vector<uint8_t>& bytes = files_[open.path].bytes;
+  uint32_t available = open.position < bytes.size() ? static_cast<uint32_t>(bytes.size()) - open.position : 0;
+  uint32_t take = std::min<uint32_t>(count, available);
+  for (const Fault& fault : readFaults_) {
+    bool handleMatches = fault.handle == kNoHandle || fault.handle == handle;
+    if (fault.path == open.path && handleMatches && take > 0 && open.position + take > fault.from) {
+      return {fault.code, 0};
+    }
+  }
+  if (take > 0) std::memcpy(buffer, bytes.data() + open.position, take);
+  open.position += take;
+  return {0, take};
+}
+
+DosResult FakeDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end() || !it->second.writable) return {kDosAccessDenied, 0};
+  OpenFile& open = it->second;
+  for (const Fault& fault : writeFaults_) {
+    if (fault.path == open.path && count > 0 && open.position + count > fault.from) return {fault.code, 0};
+  }
+  uint32_t take = count;
+  if (auto limit = sizeLimits_.find(open.path); limit != sizeLimits_.end()) {
+    take = open.position >= limit->second ? 0 : std::min<uint32_t>(take, limit->second - open.position);
+  }
+  std::vector<uint8_t>& bytes = files_[open.path].bytes;
+  if (bytes.size() < open.position + take) bytes.resize(open.position + take);
+  if (take > 0) std::memcpy(bytes.data() + open.position, buffer, take);
+  open.position += take;
+  return {0, take};
+}
+
+DosResult FakeDos::Delete(const char* path) {
+  std::string name = Normalise(path);
+  if (files_.erase(name) == 0) return {kDosFileNotFound, 0};
+  return {};
+}
+
+DosResult FakeDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {kDosInvalidHandle, 0};
+  OpenFile& open = it->second;
+  int64_t base = origin == kFromStart ? 0
+                 : origin == kFromCurrent ? int64_t{open.position}
+                                          : static_cast<int64_t>(files_[open.path].bytes.size());
+  // From the start the offset is an unsigned 32-bit position.
+  int64_t target = origin == kFromStart ? int64_t{static_cast<uint32_t>(offset)} : base + offset;
+  if (target < 0) return {kDosInvalidFunction, 0};
+  open.position = static_cast<uint32_t>(target);
+  return {0, open.position};
+}
+
+DosResult FakeDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {kDosInvalidHandle, 0};
+  File& file = files_[it->second.path];
+  file.date = date;
+  file.time = time;
+  return {};
+}
+
+}  // namespace sfx

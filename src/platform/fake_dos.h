@@ -1,0 +1,117 @@
+// DOS in memory, for tests: files and directories, scripted keys, a chosen version and free memory,
+// and read errors, write errors and short writes injected at chosen places. Paths are matched as DOS
+// matches them: drive dropped, '\' and '/' as separators, case ignored.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/conventional_memory.h"
+#include "platform/dos.h"
+
+namespace sfx {
+
+class FakeDos final : public Dos {
+ public:
+  FakeDos();
+
+  void SetCommandTail(const std::string& tail);  // the carriage return is added
+  void SetOwnPath(const std::string& path);      // placed behind the environment strings
+  void SetVersion(uint8_t major, uint8_t minor) { version_ = {major, minor}; }
+  // The whole arena of conventional memory the program may use, its own block included.
+  void SetArenaParagraphs(uint16_t paragraphs);
+  // An arena that leaves this many paragraphs free once the program block is shrunk to 1024 and the
+  // WorkArea (2514 paragraphs) is taken.
+  void SetFreeAfterWorkArea(uint16_t paragraphs) { SetArenaParagraphs(1024 + 2514 + paragraphs); }
+  void PressKeys(const std::string& keys);
+
+  void AddFile(const std::string& path, std::vector<uint8_t> bytes, bool readOnly = false,
+               uint16_t date = 0, uint16_t time = 0);
+  void AddDirectory(const std::string& path);
+  bool Exists(const std::string& path) const;
+  std::vector<uint8_t> FileBytes(const std::string& path) const;
+  uint16_t FileDate(const std::string& path) const;
+  uint16_t FileTime(const std::string& path) const;
+  std::vector<std::string> FileNames() const;  // normalised, sorted
+
+  // Reads through handle (kNoHandle: any) that reach offset `from` of the file fail with code.
+  void FailReads(const std::string& path, uint32_t from, uint16_t code, DosHandle handle = kNoHandle);
+  // Writes that reach offset `from` fail with code.
+  void FailWrites(const std::string& path, uint32_t from, uint16_t code);
+  // The disk fills up: writes stop at offset `limit`, reporting fewer bytes written.
+  void LimitFileSize(const std::string& path, uint32_t limit);
+  void FailCreate(const std::string& path, uint16_t code);
+
+  const std::string& Console() const { return console_; }
+  std::optional<uint8_t> ExitCode() const { return exitCode_; }
+  int OpenHandles() const { return static_cast<int>(handles_.size()); }
+
+  const uint8_t* CommandTail() override;
+  const uint8_t* EnvironmentBlock() override;
+  DosVersion GetVersion() override { return version_; }
+  void CharacterOutput(uint8_t character) override { console_.push_back(static_cast<char>(character)); }
+  bool KeyboardInputWithEcho(uint8_t& key) override;
+  uint8_t* GetDiskTransferAddress() override { return transferArea_; }
+  void SetDiskTransferAddress(uint8_t* area) override { transferArea_ = area; }
+  DosResult FindFirst(const char* path, uint16_t attributes) override;
+  DosResult Create(const char* path, uint16_t attributes) override;
+  DosResult Open(const char* path, uint8_t accessMode) override;
+  DosResult Close(DosHandle handle) override;
+  DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
+  DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
+  DosResult Delete(const char* path) override;
+  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) override;
+  DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
+  DosResult AllocateMemory(uint16_t paragraphs) override { return memory_->Allocate(paragraphs); }
+  uint8_t* SegmentAddress(uint16_t segment) override { return memory_->Address(segment); }
+  DosResult ResizeProgramBlock(uint16_t paragraphs) override { return memory_->ResizeProgramBlock(paragraphs); }
+  void Terminate(uint8_t exitStatus) override { exitCode_ = exitStatus; }
+
+  static std::string Normalise(const std::string& path);
+
+ private:
+  struct File {
+    std::vector<uint8_t> bytes;
+    bool readOnly = false;
+    uint16_t date = 0;
+    uint16_t time = 0;
+  };
+  struct OpenFile {
+    std::string path;
+    uint32_t position = 0;
+    bool writable = false;
+  };
+  struct Fault {
+    std::string path;
+    uint32_t from = 0;
+    uint16_t code = 0;
+    DosHandle handle = kNoHandle;
+  };
+
+  DosResult CheckParent(const std::string& path) const;
+  DosHandle NewHandle();
+
+  std::string commandTail_;
+  std::vector<uint8_t> environment_;
+  DosVersion version_{5, 0};
+  std::unique_ptr<ConventionalMemory> memory_;
+  std::deque<uint8_t> keys_;
+  std::string console_;
+  std::optional<uint8_t> exitCode_;
+  uint8_t* transferArea_ = nullptr;
+  std::map<std::string, File> files_;
+  std::set<std::string> directories_;
+  std::map<DosHandle, OpenFile> handles_;
+  std::vector<Fault> readFaults_;
+  std::vector<Fault> writeFaults_;
+  std::map<std::string, uint32_t> sizeLimits_;
+  std::map<std::string, uint16_t> createFaults_;
+};
+
+}  // namespace sfx
