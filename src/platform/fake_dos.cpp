@@ -155,7 +155,7 @@ DosResult FakeDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   uint32_t take = std::min<uint32_t>(count, available);
   for (const Fault& fault : readFaults_) {
     bool handleMatches = fault.handle == kNoHandle || fault.handle == handle;
-    if (fault.path == open.path && handleMatches && take > 0 && open.position + take > fault.from) {
+    if (fault.path == open.path && handleMatches && count > 0 && open.position >= fault.from) {
       return {fault.code, 0};
     }
   }

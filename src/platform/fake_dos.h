@@ -40,7 +40,7 @@ class FakeDos final : public Dos {
   uint16_t FileTime(const std::string& path) const;
   std::vector<std::string> FileNames() const;  // normalised, sorted
 
-  // Reads through handle (kNoHandle: any) that reach offset `from` of the file fail with code.
+  // Reads through handle (kNoHandle: any) that start at offset `from` of the file or later fail.
   void FailReads(const std::string& path, uint32_t from, uint16_t code, DosHandle handle = kNoHandle);
   // Writes that reach offset `from` fail with code.
   void FailWrites(const std::string& path, uint32_t from, uint16_t code);

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "support/archive_builder.h"
+#include "support/console_text.h"
+#include "support/stub_run.h"
+
+namespace sfx {
+namespace {
+
+using test::ArchiveBuilder;
+using test::Bytes;
+using test::Damaged;
+using test::Finished;
+using test::StubRun;
+
+std::vector<uint8_t> OneStored(const std::string& name, const std::string& text) {
+  return ArchiveBuilder().Stored(name, Bytes(text)).EndMarker().bytes();
+}
+
+TEST(ExtractMember, AsksBeforeReplacingAnExistingFileUnlessW) {
+  struct OverwriteCase {
+    std::string tail;
+    std::string keys;
+    std::string console;
+    std::string content;
+  };
+  const std::string question = "A.TXT exists.  Overwrite it? [Y/N]:";
+  const OverwriteCase cases[] = {
+      {"", "y", question + "y\r\n" + Finished("A.TXT"), "new"},
+      {"", "xqY", question + "xqY\r\n" + Finished("A.TXT"), "new"},
+      {"", "n", question + "n\r\n", "old"},
+      {"", "", question + "\r\n", "old"},  // no keys left: no
+      {"/W", "", Finished("A.TXT"), "new"},
+  };
+  for (const OverwriteCase& c : cases) {
+    StubRun stub(OneStored("A.TXT", "new"), c.tail);
+    stub.dos.AddFile("a.txt", Bytes("old"));
+    stub.dos.PressKeys(c.keys);
+    EXPECT_EQ(stub.Run(), 0) << c.keys;
+    EXPECT_EQ(stub.dos.Console(), c.console);
+    EXPECT_EQ(stub.dos.FileBytes("A.TXT"), Bytes(c.content));
+  }
+}
+
+TEST(ExtractMember, AReadOnlyFileCannotBeReplacedAndTheWalkGoesOn) {
+  StubRun stub(ArchiveBuilder().Stored("A.TXT", Bytes("new")).Stored("B.TXT", Bytes("b")).EndMarker().bytes(),
+               "/W");
+  stub.dos.AddFile("A.TXT", Bytes("old"), /*readOnly=*/true);
+  EXPECT_EQ(stub.Run(), 1);
+  EXPECT_EQ(stub.dos.Console(), "Could not open A.TXT\r\n" + Finished("B.TXT"));
+  EXPECT_EQ(stub.dos.FileBytes("A.TXT"), Bytes("old"));
+}
+
+TEST(ExtractMember, TheFileBeingExtractedFromIsNeverReplaced) {
+  StubRun stub(OneStored("SFX.EXE", "payload"), "/W");
+  const std::vector<uint8_t> before = stub.dos.FileBytes(test::kOwnPath);
+  EXPECT_EQ(stub.Run(), 1);
+  EXPECT_EQ(stub.dos.Console(), "Could not open SFX.EXE\r\n");
+  EXPECT_EQ(stub.dos.FileBytes(test::kOwnPath), before);
+}
+
+TEST(ExtractMember, ACrcMismatchLeavesNoFileNotEvenTheOneItReplaced) {
+  test::MemberSpec bad;
+  bad.name = "A.TXT";
+  bad.packed = bad.expanded = Bytes("data");
+  bad.crcOverride = 0x1234;
+  StubRun stub(ArchiveBuilder().Member(bad).Stored("B.TXT", Bytes("b")).EndMarker().bytes(), "/W");
+  stub.dos.AddFile("A.TXT", Bytes("old"));
+  EXPECT_EQ(stub.Run(), 1);
+  EXPECT_EQ(stub.dos.Console(), Damaged("A.TXT") + Finished("B.TXT"));
+  EXPECT_FALSE(stub.dos.Exists("A.TXT"));
+  EXPECT_TRUE(stub.dos.Exists("B.TXT"));
+}
+
+TEST(ExtractMember, UnsupportedMethodsAreRefusedAndFailTheRun) {
+  for (uint8_t method : {uint8_t{1}, uint8_t{4}, uint8_t{5}, uint8_t{7}}) {
+    test::MemberSpec member;
+    member.method = method;
+    member.packed = Bytes("zz");
+    StubRun stub(ArchiveBuilder().Member(member).Stored("B.TXT", Bytes("b")).EndMarker().bytes());
+    EXPECT_EQ(stub.Run(), 1);
+    EXPECT_EQ(stub.dos.Console(), "compression type " + std::to_string(method) + " not supported.\r\n" +
+                                      Finished("B.TXT"));
+    EXPECT_FALSE(stub.dos.Exists("A.TXT"));
+  }
+}
+
+TEST(ExtractMember, StoredNamesThatCannotBeUsedAsTheyStand) {
+  struct NameCase {
+    std::string stored;  // 13 bytes at most
+    std::string console;
+    std::string file;    // "" when nothing is written
+    uint8_t status;
+  };
+  const NameCase cases[] = {
+      {"ABCDEFGHIJKLM", "Name without an end, cut to ABCDEFGHIJKL\r\n" + Finished("ABCDEFGHIJKL"),
+       "ABCDEFGHIJKL", 0},
+      {"..\\EVIL.TXT", "Name with a directory part, reduced to EVIL.TXT\r\n" + Finished("EVIL.TXT"), "EVIL.TXT", 0},
+      {"C:EVIL.TXT", "Name with a directory part, reduced to EVIL.TXT\r\n" + Finished("EVIL.TXT"), "EVIL.TXT", 0},
+      {"/ROOT/X", "Name with a directory part, reduced to X\r\n" + Finished("X"), "X", 0},
+      {"DIR\\", "Member without a usable name, skipped.\r\n", "", 1},
+      {"..", "Member without a usable name, skipped.\r\n", "", 1},
+      {"", "Member without a usable name, skipped.\r\n", "", 1},
+  };
+  for (const NameCase& c : cases) {
+    test::MemberSpec member;
+    member.name = c.stored;
+    member.packed = member.expanded = Bytes("x");
+    StubRun stub(ArchiveBuilder().Member(member).EndMarker().bytes(), "OUT");
+    stub.dos.AddDirectory("OUT");
+    EXPECT_EQ(stub.Run(), c.status) << c.stored;
+    EXPECT_EQ(stub.dos.Console(), c.console);
+    std::vector<std::string> expected = {"OUT\\" + c.file, "SFX.EXE"};
+    if (c.file.empty()) expected.erase(expected.begin());
+    EXPECT_EQ(stub.dos.FileNames(), expected) << c.stored;
+  }
+}
+
+TEST(ExtractMember, AnOutputPathOverEightyBytesIsRefused) {
+  const std::string directory(70, 'D');  // 71 bytes of prefix
+  StubRun stub(ArchiveBuilder().Stored("ABCDEFGH.TXT", Bytes("x")).Stored("A", Bytes("y")).EndMarker().bytes(),
+               directory);
+  stub.dos.AddDirectory(directory);
+  EXPECT_EQ(stub.Run(), 1);
+  EXPECT_EQ(stub.dos.Console(), "Output path too long, skipped: ABCDEFGH.TXT\r\n" + Finished("A"));
+  EXPECT_TRUE(stub.dos.Exists(directory + "\\A"));
+}
+
+TEST(ExpandMember, StoredMembersOfEverySize) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65023}, size_t{65024}, size_t{65025}, size_t{200000}}) {
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    StubRun stub(ArchiveBuilder().Stored("A.BIN", data).EndMarker().bytes());
+    EXPECT_EQ(stub.Run(), 0) << size;
+    EXPECT_EQ(stub.dos.FileBytes("A.BIN"), data) << size;
+    EXPECT_EQ(stub.dos.Console(), Finished("A.BIN"));
+  }
+}
+
+TEST(ExpandMember, WriteFailuresRemoveTheFileAndEndTheWalk) {
+  struct WriteCase {
+    bool shortWrite;
+    uint16_t code;
+    std::string message;
+  };
+  const WriteCase cases[] = {
+      {true, 0, "Disk full or write error\r\n"},
+      {false, 29, "Disk Error\r\n"},
+  };
+  std::vector<uint8_t> big(150000, 0x42);
+  for (const WriteCase& c : cases) {
+    StubRun stub(ArchiveBuilder().Stored("A.BIN", big).Stored("B.TXT", Bytes("b")).EndMarker().bytes());
+    if (c.shortWrite) {
+      stub.dos.LimitFileSize("A.BIN", 70000);
+    } else {
+      stub.dos.FailWrites("A.BIN", 70000, c.code);
+    }
+    EXPECT_EQ(stub.Run(), 7);
+    // The first chunk of 65024 bytes was written and drew 4 cells before the second failed.
+    EXPECT_EQ(stub.dos.Console(), "Expanding A.BIN " + std::string(10, '\xB0') + std::string(10, '\b') +
+                                      std::string(4, '\xDB') + c.message);
+    EXPECT_FALSE(stub.dos.Exists("A.BIN"));
+    EXPECT_FALSE(stub.dos.Exists("B.TXT"));
+  }
+}
+
+TEST(ExpandMember, PackedDataCutShortIsACrcMismatch) {
+  std::vector<uint8_t> archive = ArchiveBuilder().Stored("A.TXT", Bytes("0123456789")).bytes();
+  archive.resize(archive.size() - 4);
+  StubRun stub(archive);
+  EXPECT_EQ(stub.Run(), 1);
+  // The walk then looks for the next header behind the end of the file and warns there.
+  EXPECT_EQ(stub.dos.Console(), test::Damaged("A.TXT", 6) + "Warning!  Encountered bad archive header!\r\n");
+  EXPECT_FALSE(stub.dos.Exists("A.TXT"));
+}
+
+}  // namespace
+}  // namespace sfx
