@@ -1,0 +1,107 @@
+// Real self-extracting files made by sfxtool, run as programs in temporary directories.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "support/console_text.h"
+#include "support/process.h"
+
+namespace sfx {
+namespace {
+
+using test::Finished;
+using test::ReadFile;
+using test::RunProcess;
+using test::TempDir;
+using test::WriteFile;
+
+constexpr time_t kStamp = 1715000000;  // 2024-05-06 12:53:20 UTC, an even second
+
+void WriteStamped(const std::string& path, const std::string& bytes) {
+  WriteFile(path, bytes);
+  struct timespec times[2] = {{kStamp, 0}, {kStamp, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+time_t ModificationTime(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
+}
+
+class SelfExtracting : public ::testing::Test {
+ protected:
+  TempDir dir;
+
+  // Makes dir/out/NAME from files given as name and content, and an empty dir/run to run it in.
+  std::string Make(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+    mkdir((dir / "src").c_str(), 0755);
+    mkdir((dir / "run").c_str(), 0755);
+    std::vector<std::string> argv = {SFXTOOL_PATH, "create", dir / ("run/" + name)};
+    for (const auto& [file, content] : files) {
+      WriteStamped(dir / ("src/" + file), content);
+      argv.push_back(dir / ("src/" + file));
+    }
+    test::ProcessResult made = RunProcess(argv, dir.path());
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return dir / ("run/" + name);
+  }
+};
+
+TEST_F(SelfExtracting, ExpandsEveryMemberWithItsBytesAndTime) {
+  std::string binary(100000, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 31 % 251);
+  std::string program = Make("SETUP.EXE", {{"README.TXT", "read me\r\n"}, {"DATA.BIN", binary}});
+  mkdir((dir / "run/out").c_str(), 0755);
+  test::ProcessResult run = RunProcess({program, "out"}, dir / "run");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, Finished("README.TXT") + Finished("DATA.BIN"));
+  EXPECT_EQ(ReadFile(dir / "run/out/README.TXT"), "read me\r\n");
+  EXPECT_EQ(ReadFile(dir / "run/out/DATA.BIN"), binary);
+  EXPECT_EQ(ModificationTime(dir / "run/out/DATA.BIN"), kStamp);
+}
+
+TEST_F(SelfExtracting, AsksBeforeReplacingAndEndOfInputAnswersNo) {
+  std::string program = Make("SETUP.EXE", {{"A.TXT", "new"}});
+  struct AnswerCase {
+    std::string input;
+    std::string echo;
+    std::string content;
+  };
+  for (const AnswerCase& c : {AnswerCase{"y", "y", "new"}, AnswerCase{"n", "n", "old"},
+                              AnswerCase{"", "", "old"}, AnswerCase{"xY", "xY", "new"}}) {
+    WriteFile(dir / "run/a.txt", "old");  // matched whatever its case
+    test::ProcessResult run = RunProcess({program}, dir / "run", c.input);
+    std::string expected = "A.TXT exists.  Overwrite it? [Y/N]:" + c.echo + "\r\n";
+    if (c.content == "new") expected += Finished("A.TXT");
+    EXPECT_EQ(run.out, expected) << c.input;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(dir / "run/a.txt"), c.content);
+    unlink((dir / "run/a.txt").c_str());
+  }
+}
+
+TEST_F(SelfExtracting, NeverReplacesItselfNorFollowsALink) {
+  std::string program = Make("SETUP.EXE", {{"SETUP.EXE", "inner"}, {"LINKED.TXT", "data"}});
+  const std::string before = ReadFile(program);
+  WriteFile(dir / "target", "keep");
+  ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "run/LINKED.TXT").c_str()), 0);
+  test::ProcessResult run = RunProcess({program, "/W"}, dir / "run");
+  EXPECT_EQ(run.out, "Could not open SETUP.EXE\r\nCould not open LINKED.TXT\r\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadFile(program), before);
+  EXPECT_EQ(ReadFile(dir / "target"), "keep");
+}
+
+TEST_F(SelfExtracting, AMissingOutputDirectoryFailsEachMember) {
+  std::string program = Make("SETUP.EXE", {{"A.TXT", "a"}});
+  test::ProcessResult run = RunProcess({program, "C:\\NOWHERE\\", "/w"}, dir / "run");
+  EXPECT_EQ(run.out, "Could not open C:\\NOWHERE\\A.TXT\r\n");
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+}  // namespace
+}  // namespace sfx
