@@ -3,20 +3,77 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace sfx {
 namespace {
+
+// The host layer is built without run-time type information, as the whole stub is, so the
+// sanitizer's check of dynamic types cannot work on its classes. The tests reach HostDos only
+// through this class, whose calls are exempt from that check.
+#define SFX_UNCHECKED_TYPE __attribute__((no_sanitize("vptr")))
+class Host {
+ public:
+  SFX_UNCHECKED_TYPE Host(const char* commandTail, const char* ownPath) : dos_(commandTail, ownPath) {}
+  SFX_UNCHECKED_TYPE ~Host() {}
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  SFX_UNCHECKED_TYPE const uint8_t* CommandTail() { return dos_.CommandTail(); }
+  SFX_UNCHECKED_TYPE const uint8_t* EnvironmentBlock() { return dos_.EnvironmentBlock(); }
+  SFX_UNCHECKED_TYPE void CharacterOutput(uint8_t character) { dos_.CharacterOutput(character); }
+  SFX_UNCHECKED_TYPE bool KeyboardInputWithEcho(uint8_t& key) { return dos_.KeyboardInputWithEcho(key); }
+  SFX_UNCHECKED_TYPE uint8_t* GetDiskTransferAddress() { return dos_.GetDiskTransferAddress(); }
+  SFX_UNCHECKED_TYPE void SetDiskTransferAddress(uint8_t* area) { dos_.SetDiskTransferAddress(area); }
+  SFX_UNCHECKED_TYPE DosResult FindFirst(const char* path, uint16_t attributes) {
+    return dos_.FindFirst(path, attributes);
+  }
+  SFX_UNCHECKED_TYPE DosResult Create(const char* path, uint16_t attributes) {
+    return dos_.Create(path, attributes);
+  }
+  SFX_UNCHECKED_TYPE DosResult Open(const char* path, uint8_t mode) { return dos_.Open(path, mode); }
+  SFX_UNCHECKED_TYPE DosResult Close(DosHandle handle) { return dos_.Close(handle); }
+  SFX_UNCHECKED_TYPE DosResult Read(DosHandle handle, void* buffer, uint16_t count) {
+    return dos_.Read(handle, buffer, count);
+  }
+  SFX_UNCHECKED_TYPE DosResult Write(DosHandle handle, const void* buffer, uint16_t count) {
+    return dos_.Write(handle, buffer, count);
+  }
+  SFX_UNCHECKED_TYPE DosResult Delete(const char* path) { return dos_.Delete(path); }
+  SFX_UNCHECKED_TYPE DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
+    return dos_.MoveFilePointer(handle, origin, offset);
+  }
+  SFX_UNCHECKED_TYPE DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
+    return dos_.SetFileDateTime(handle, date, time);
+  }
+  SFX_UNCHECKED_TYPE DosResult AllocateMemory(uint16_t paragraphs) { return dos_.AllocateMemory(paragraphs); }
+  SFX_UNCHECKED_TYPE uint8_t* SegmentAddress(uint16_t segment) { return dos_.SegmentAddress(segment); }
+  SFX_UNCHECKED_TYPE DosResult ResizeProgramBlock(uint16_t paragraphs) {
+    return dos_.ResizeProgramBlock(paragraphs);
+  }
+  SFX_UNCHECKED_TYPE void Terminate(uint8_t exitStatus) { dos_.Terminate(exitStatus); }
+
+ private:
+  HostDos dos_;
+};
 
 // Each test works in a fresh directory of its own, which is also the current directory.
 class HostDosTest : public ::testing::Test {
@@ -69,7 +126,7 @@ class HostDosTest : public ::testing::Test {
   }
 
   // The whole content behind a handle, read through the layer from the current position.
-  static std::string ReadAll(Dos& dos, DosHandle handle) {
+  static std::string ReadAll(Host& dos, DosHandle handle) {
     std::string content;
     char buffer[100];
     for (DosResult got; (got = dos.Read(handle, buffer, sizeof buffer)).value > 0;) {
@@ -78,7 +135,7 @@ class HostDosTest : public ::testing::Test {
     return content;
   }
 
-  static std::string OpenAndRead(Dos& dos, const char* path) {
+  static std::string OpenAndRead(Host& dos, const char* path) {
     DosResult opened = dos.Open(path, 0);
     if (opened.Failed()) return "<error " + std::to_string(opened.error) + ">";
     std::string content = ReadAll(dos, static_cast<DosHandle>(opened.value));
@@ -86,7 +143,7 @@ class HostDosTest : public ::testing::Test {
     return content;
   }
 
-  static DosResult CreateWith(Dos& dos, const char* path, const std::string& content) {
+  static DosResult CreateWith(Host& dos, const char* path, const std::string& content) {
     DosResult created = dos.Create(path, 0);
     if (created.Failed()) return created;
     auto handle = static_cast<DosHandle>(created.value);
@@ -96,14 +153,14 @@ class HostDosTest : public ::testing::Test {
 
   std::string directory_;
   int previousDirectory_ = -1;
-  HostDos dos_{"", ""};
+  Host dos_{"", ""};
 };
 
 using HostDosStartup = HostDosTest;
 
 TEST_F(HostDosStartup, CommandTailEndsWithCarriageReturn) {
   for (const char* tail : {"", "OUT /W"}) {
-    HostDos dos(tail, "");
+    Host dos(tail, "");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(dos.CommandTail())), std::string(tail) + "\r");
   }
 }
@@ -124,7 +181,7 @@ TEST_F(HostDosStartup, EnvironmentBlockEndsWithOwnPathThatOpenTakesBack) {
     SCOPED_TRACE(c.hostName);
     WriteFile(c.hostName, c.hostName);
     std::string ownPath = directory_ + "/" + c.hostName;
-    HostDos dos("", ownPath.c_str());
+    Host dos("", ownPath.c_str());
     const uint8_t* block = dos.EnvironmentBlock();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), 4), std::string("\0\0\1\0", 4));
     const char* pathBehind = reinterpret_cast<const char*>(block + 4);
@@ -432,6 +489,238 @@ TEST_F(HostDosMemory, BuffersGetTheirLargestSizeBehindTheWorkArea) {
     ASSERT_NE(memory, nullptr);
     std::memset(memory, 0xAA, paragraphs * kParagraph);
   }
+}
+
+// --- console and keyboard ---
+
+// Puts replacement in the place of a standard descriptor for the lifetime of the object.
+class Redirection {
+ public:
+  Redirection(int target, int replacement) : target_(target) {
+    std::fflush(stdout);
+    saved_ = dup(target);
+    dup2(replacement, target);
+  }
+  ~Redirection() {
+    dup2(saved_, target_);
+    close(saved_);
+  }
+  Redirection(const Redirection&) = delete;
+  Redirection& operator=(const Redirection&) = delete;
+
+ private:
+  int target_;
+  int saved_;
+};
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    read = ends[0];
+    write = ends[1];
+  }
+  ~Pipe() {
+    CloseWrite();
+    close(read);
+  }
+  void CloseWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+  }
+  // What has arrived so far, without waiting for more.
+  std::string Available() const {
+    std::string content;
+    int flags = fcntl(read, F_GETFL);
+    fcntl(read, F_SETFL, flags | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(read, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
+    fcntl(read, F_SETFL, flags);
+    return content;
+  }
+};
+
+// A pseudo-terminal; the program's side is the slave.
+struct Terminal {
+  int master = -1;
+  int slave = -1;
+  Terminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+  }
+  ~Terminal() {
+    close(slave);
+    close(master);
+  }
+  std::string Shown() const {
+    std::string content;
+    int flags = fcntl(master, F_GETFL);
+    fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    char buffer[256];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
+    fcntl(master, F_SETFL, flags);
+    return content;
+  }
+  tcflag_t LocalModes() const {
+    termios settings = {};
+    tcgetattr(slave, &settings);
+    return settings.c_lflag;
+  }
+  // Waits until the program has taken the terminal out of line mode, then presses key. Should that
+  // never happen, the key comes with an Enter so that the test fails instead of hanging.
+  void PressKeyOnceInKeyMode(char key) const {
+    for (int i = 0; i < 5000 && (LocalModes() & ICANON) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const char pressed[] = {key, '\n'};
+    ssize_t count = (LocalModes() & ICANON) != 0 ? 2 : 1;
+    EXPECT_EQ(write(master, pressed, count), count);
+  }
+};
+
+// Sets the locale variables the console consults, and puts the process locale back afterwards.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* locale) { setenv("LC_ALL", locale, 1); }
+  ~ScopedLocale() {
+    unsetenv("LC_ALL");
+    setlocale(LC_CTYPE, "C");
+  }
+};
+
+void Output(Host& dos, const std::string& bytes) {
+  for (char byte : bytes) dos.CharacterOutput(static_cast<uint8_t>(byte));
+}
+
+TEST(HostConsole, BytesGoOutUnchangedWhenNotATerminal) {
+  std::string bytes = "Expanding A.TXT \xB0\xB0\xDB\x08\r\n";
+  std::string many(10000, '\xDB');
+  for (int i = 0; i < 10000; ++i) many[i] = static_cast<char>(i * 7);
+  Pipe out;
+  {
+    ScopedLocale locale("C.UTF-8");
+    Redirection redirected(1, out.write);
+    Host dos("", "");
+    Output(dos, bytes);
+    Output(dos, many);
+  }
+  out.CloseWrite();
+  EXPECT_EQ(out.Available(), bytes + many);
+}
+
+TEST(HostConsole, TerminalShowsCp437GlyphsOnlyUnderAUtf8Locale) {
+  struct Case {
+    const char* locale;
+    const char* shown;
+  };
+  const Case cases[] = {{"C.UTF-8", "\xE2\x96\x91\xE2\x96\x88" "A\x08"}, {"C", "\xB0\xDB" "A\x08"}};
+  for (const Case& c : cases) {
+    Terminal terminal;
+    {
+      ScopedLocale locale(c.locale);
+      Redirection redirected(1, terminal.slave);
+      Host dos("", "");
+      Output(dos, "\xB0\xDB" "A\x08");
+    }
+    EXPECT_EQ(terminal.Shown(), c.shown) << c.locale;
+  }
+}
+
+TEST(HostConsole, TerminateFlushesOutputAndEndsWithTheStatus) {
+  Pipe out;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out.write, 1);
+    Host dos("", "");
+    Output(dos, "last words\r\n");
+    dos.Terminate(7);
+  }
+  out.CloseWrite();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(out.Available(), "last words\r\n");
+}
+
+TEST(HostKeyboard, RedirectedInputGivesOneByteAtATimeEchoedAndThenNoMore) {
+  Pipe in;
+  Pipe out;
+  ASSERT_EQ(write(in.write, "xY", 2), 2);
+  in.CloseWrite();
+  std::string beforeFirstKey;
+  uint8_t keys[3] = {};
+  bool got[3] = {};
+  {
+    Redirection input(0, in.read);
+    Redirection output(1, out.write);
+    Host dos("", "");
+    Output(dos, " [Y/N]:");
+    got[0] = dos.KeyboardInputWithEcho(keys[0]);
+    beforeFirstKey = out.Available();
+    got[1] = dos.KeyboardInputWithEcho(keys[1]);
+    got[2] = dos.KeyboardInputWithEcho(keys[2]);
+  }
+  EXPECT_EQ(beforeFirstKey, " [Y/N]:");  // the prompt is out before the key is awaited
+  EXPECT_TRUE(got[0]);
+  EXPECT_EQ(keys[0], 'x');
+  EXPECT_TRUE(got[1]);
+  EXPECT_EQ(keys[1], 'Y');
+  EXPECT_FALSE(got[2]);
+  EXPECT_EQ(out.Available(), "xY");
+}
+
+TEST(HostKeyboard, TerminalGivesAKeyWithoutEnterAndOnlyOurEcho) {
+  Terminal terminal;
+  tcflag_t before = terminal.LocalModes();
+  ASSERT_NE(before & ICANON, 0u);
+  ASSERT_NE(before & ECHO, 0u);
+  uint8_t key = 0;
+  bool got = false;
+  {
+    ScopedLocale locale("C");
+    Redirection input(0, terminal.slave);
+    Redirection output(1, terminal.slave);
+    Host dos("", "");
+    std::thread presser([&terminal] { terminal.PressKeyOnceInKeyMode('y'); });
+    got = dos.KeyboardInputWithEcho(key);
+    presser.join();
+  }
+  EXPECT_TRUE(got);
+  EXPECT_EQ(key, 'y');
+  EXPECT_EQ(terminal.Shown(), "y");
+  EXPECT_EQ(terminal.LocalModes(), before);
+}
+
+TEST(HostKeyboard, TerminalIsRestoredWhenASignalEndsTheProcessAtTheKey) {
+  Terminal terminal;
+  tcflag_t before = terminal.LocalModes();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(terminal.slave, 0);
+    dup2(terminal.slave, 1);
+    Host dos("", "");
+    uint8_t key;
+    dos.KeyboardInputWithEcho(key);
+    _exit(0);
+  }
+  for (int i = 0; i < 5000 && (terminal.LocalModes() & ICANON) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(terminal.LocalModes() & ICANON, 0u);
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(terminal.LocalModes(), before);
 }
 
 }  // namespace
