@@ -92,9 +92,11 @@ bool HostConsole::ReadTerminalKey(uint8_t& key) {
   restoring.sa_handler = RestoreTerminalAndDie;
   restoring.sa_flags = SA_RESETHAND;
   sigemptyset(&restoring.sa_mask);
+  // Only signals that would end the process anyway: an ignored or handled one keeps its course.
   struct sigaction previous[kEndingSignalCount];
   for (size_t i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], &restoring, &previous[i]);
+    sigaction(kEndingSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler == SIG_DFL) sigaction(kEndingSignals[i], &restoring, nullptr);
   }
 
   // Keys one at a time without Enter, and no echo by the terminal: the echo is ours.

@@ -25,6 +25,8 @@ class HostDos final : public Dos {
   bool KeyboardInputWithEcho(uint8_t& key) override;
   uint8_t* GetDiskTransferAddress() override;
   void SetDiskTransferAddress(uint8_t* area) override;
+  // Finds regular files only, whatever the attributes: the host has no hidden or system files, and a
+  // file without write permission is read-only (attribute 01h).
   DosResult FindFirst(const char* path, uint16_t attributes) override;
   // Makes or empties a regular file; attributes are not applied. Refuses with access denied a
   // symbolic link, a directory, a read-only file and a file that is open here for reading.

@@ -119,8 +119,8 @@ uint16_t DosErrorFromErrno(int error) {
     case EISDIR:
     case ETXTBSY:
       return kDosAccessDenied;
-    case EBADF:
-      return kDosInvalidHandle;
+    case EBADF:  // the layer checks its handles: this is a write on a read-only one, or the reverse
+      return kDosAccessDenied;
     default:
       return kDosGeneralFailure;
   }

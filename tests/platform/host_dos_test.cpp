@@ -5,6 +5,7 @@
 #include <ftw.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -325,7 +326,7 @@ TEST_F(HostDosFiles, OpenedForReadingCannotWrite) {
   WriteFile("F.TXT", "keep");
   DosResult opened = dos_.Open("F.TXT", 0);
   ASSERT_FALSE(opened.Failed());
-  EXPECT_TRUE(dos_.Write(static_cast<DosHandle>(opened.value), "x", 1).Failed());
+  EXPECT_EQ(dos_.Write(static_cast<DosHandle>(opened.value), "x", 1).error, kDosAccessDenied);
   EXPECT_EQ(ReadFile("F.TXT"), "keep");
 }
 
@@ -335,6 +336,26 @@ TEST_F(HostDosFiles, FullDiskIsAShortWrite) {
   DosResult written = dos_.Write(static_cast<DosHandle>(opened.value), "data", 4);
   EXPECT_FALSE(written.Failed());
   EXPECT_EQ(written.value, 0u);
+}
+
+TEST_F(HostDosFiles, WriteCutShortByTheHostReportsTheCountWritten) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A limit on file size lets the host write the first 10 bytes and refuse the rest.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {10, 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Host dos("", "");
+    DosResult created = dos.Create("LIMITED.BIN", 0);
+    DosResult written = dos.Write(static_cast<DosHandle>(created.value), "twenty bytes of data", 20);
+    _exit(created.Failed() || written.Failed() ? 100 : static_cast<int>(written.value));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10);
+  EXPECT_EQ(ReadFile("LIMITED.BIN"), "twenty byt");
 }
 
 TEST_F(HostDosFiles, DeleteRemovesAFileByItsDosName) {
