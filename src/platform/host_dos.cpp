@@ -1,33 +1,329 @@
 #include "platform/host_dos.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/conventional_memory.h"
+#include "platform/host_console.h"
+#include "platform/host_paths.h"
 
 namespace sfx {
 
-struct HostDos::State {};
+namespace {
 
-HostDos::HostDos(const char*, const char*) : state_(new State) {}
-HostDos::~HostDos() { delete state_; }
+// Conventional memory as a DOS 5 machine leaves it: the program loaded at segment 1000h and free
+// memory up to the 640 KB line at A000h. After the program has shrunk its block to 1024 paragraphs
+// and taken the decoder's WorkArea, both buffers reach their largest size.
+constexpr uint16_t kFirstSegment = 0x1000;
+constexpr uint16_t kArenaParagraphs = 0xA000 - kFirstSegment;
 
-const uint8_t* HostDos::CommandTail() { return reinterpret_cast<const uint8_t*>("\r"); }
-const uint8_t* HostDos::EnvironmentBlock() { return reinterpret_cast<const uint8_t*>("\0\0\1\0"); }
+constexpr DosHandle kFirstHandle = 5;  // 0 to 4 are DOS's standard handles
+constexpr int kMaxOpenFiles = 32;
+constexpr size_t kCommandTailSize = 127;  // the room at 81h of the program segment prefix
+constexpr size_t kTransferAreaSize = 128;  // DOS's default area at 80h of the prefix
+
+struct OpenFile {
+  int descriptor = -1;
+  bool openedForReading = false;
+  bool stamped = false;
+  timespec stamp[2] = {};  // access and modification time for futimens
+};
+
+bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0; }
+
+void PutWord(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The DOS date and time of a host time, in local time as DOS keeps it.
+void ToDosDateTime(time_t when, uint16_t& date, uint16_t& time) {
+  tm local = {};
+  localtime_r(&when, &local);
+  if (local.tm_year < 80) {
+    date = (1 << 5) | 1;  // 1 January 1980, the earliest DOS date
+    time = 0;
+    return;
+  }
+  int years = local.tm_year - 80 > 127 ? 127 : local.tm_year - 80;
+  date = static_cast<uint16_t>(years << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+}  // namespace
+
+struct HostDos::State {
+  uint8_t commandTail[kCommandTailSize + 1] = {};
+  // 00h 00h for an environment with no strings, the count 0001h, the own path and its NUL.
+  uint8_t environment[4 + PATH_MAX] = {};
+  // Keeps an own file whose path has no DOS form reachable under a path that has one.
+  int ownFileDescriptor = -1;
+  uint8_t defaultTransferArea[kTransferAreaSize] = {};
+  uint8_t* transferArea = defaultTransferArea;
+  HostConsole console;
+  ConventionalMemory memory{kFirstSegment, kArenaParagraphs};
+  OpenFile files[kMaxOpenFiles];
+
+  OpenFile* Find(DosHandle handle) {
+    int index = handle - kFirstHandle;
+    if (handle < kFirstHandle || index >= kMaxOpenFiles || files[index].descriptor < 0) return nullptr;
+    return &files[index];
+  }
+
+  int FreeSlot() const {
+    for (int i = 0; i < kMaxOpenFiles; ++i) {
+      if (files[i].descriptor < 0) return i;
+    }
+    return -1;
+  }
+
+  bool IsOpenForReading(const struct stat& status) const {
+    for (const OpenFile& file : files) {
+      struct stat open;
+      if (file.descriptor >= 0 && file.openedForReading && fstat(file.descriptor, &open) == 0 &&
+          open.st_dev == status.st_dev && open.st_ino == status.st_ino) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  DosResult Take(int slot, int descriptor, bool forReading) {
+    files[slot] = OpenFile{descriptor, forReading};
+    return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)};
+  }
+
+  uint16_t Close(OpenFile& file) {
+    uint16_t error = 0;
+    if (file.stamped && futimens(file.descriptor, file.stamp) != 0) error = DosErrorFromErrno(errno);
+    if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
+    file = OpenFile{};
+    return error;
+  }
+
+  void CloseAll() {
+    for (OpenFile& file : files) {
+      if (file.descriptor >= 0) Close(file);
+    }
+  }
+
+  void SetOwnPath(const char* ownPath) {
+    char* path = reinterpret_cast<char*>(environment + 4);
+    size_t room = sizeof environment - 4;
+    if (HostPathToDos(ownPath, path, room)) return;
+    ownFileDescriptor = open(ownPath, O_RDONLY | O_CLOEXEC);
+    if (ownFileDescriptor >= 0) {
+      std::snprintf(path, room, "/proc/self/fd/%d", ownFileDescriptor);
+    } else {
+      // Nothing will open it; the program then reports the path it could not open.
+      std::snprintf(path, room, "%s", ownPath);
+    }
+  }
+};
+
+HostDos::HostDos(const char* commandTail, const char* ownPath) : state_(new State) {
+  size_t length = std::strlen(commandTail);
+  if (length > kCommandTailSize - 1) length = kCommandTailSize - 1;
+  std::memcpy(state_->commandTail, commandTail, length);
+  state_->commandTail[length] = '\r';
+  PutWord(state_->environment + 2, 1);
+  state_->SetOwnPath(ownPath);
+}
+
+HostDos::~HostDos() {
+  state_->CloseAll();
+  if (state_->ownFileDescriptor >= 0) close(state_->ownFileDescriptor);
+  delete state_;
+}
+
+const uint8_t* HostDos::CommandTail() { return state_->commandTail; }
+const uint8_t* HostDos::EnvironmentBlock() { return state_->environment; }
 DosVersion HostDos::GetVersion() { return {5, 0}; }
-void HostDos::CharacterOutput(uint8_t character) { (void)!write(1, &character, 1); }
-bool HostDos::KeyboardInputWithEcho(uint8_t&) { return false; }
-uint8_t* HostDos::GetDiskTransferAddress() { return nullptr; }
-void HostDos::SetDiskTransferAddress(uint8_t*) {}
-DosResult HostDos::FindFirst(const char*, uint16_t) { return {kDosNoMoreFiles, 0}; }
-DosResult HostDos::Create(const char*, uint16_t) { return {kDosAccessDenied, 0}; }
-DosResult HostDos::Open(const char*, uint8_t) { return {kDosFileNotFound, 0}; }
-DosResult HostDos::Close(DosHandle) { return {kDosInvalidHandle, 0}; }
-DosResult HostDos::Read(DosHandle, void*, uint16_t) { return {kDosInvalidHandle, 0}; }
-DosResult HostDos::Write(DosHandle, const void*, uint16_t) { return {kDosInvalidHandle, 0}; }
-DosResult HostDos::Delete(const char*) { return {kDosFileNotFound, 0}; }
-DosResult HostDos::MoveFilePointer(DosHandle, SeekOrigin, int32_t) { return {kDosInvalidHandle, 0}; }
-DosResult HostDos::SetFileDateTime(DosHandle, uint16_t, uint16_t) { return {kDosInvalidHandle, 0}; }
-DosResult HostDos::AllocateMemory(uint16_t) { return {kDosInsufficientMemory, 0}; }
-uint8_t* HostDos::SegmentAddress(uint16_t) { return nullptr; }
-DosResult HostDos::ResizeProgramBlock(uint16_t) { return {}; }
-void HostDos::Terminate(uint8_t exitStatus) { _exit(exitStatus); }
+void HostDos::CharacterOutput(uint8_t character) { state_->console.Put(character); }
+bool HostDos::KeyboardInputWithEcho(uint8_t& key) { return state_->console.ReadKeyWithEcho(key); }
+uint8_t* HostDos::GetDiskTransferAddress() { return state_->transferArea; }
+void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = area; }
+
+DosResult HostDos::FindFirst(const char* path, uint16_t) {
+  HostPath host;
+  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  struct stat status;
+  if (stat(host.text, &status) != 0) {
+    uint16_t error = DosErrorForPath(errno, host);
+    return {error == kDosFileNotFound ? uint16_t{kDosNoMoreFiles} : error, 0};
+  }
+  // Directories, devices and pipes are not files that the program could replace.
+  if (!S_ISREG(status.st_mode)) return {kDosNoMoreFiles, 0};
+
+  uint8_t* area = state_->transferArea;
+  std::memset(area, 0, kFindAreaSize);
+  area[21] = IsReadOnly(status) ? 0x01 : 0x20;  // read-only, or archive as on a freshly written file
+  uint16_t date, time;
+  ToDosDateTime(status.st_mtime, date, time);
+  PutWord(area + 22, time);
+  PutWord(area + 24, date);
+  uint32_t size = status.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(status.st_size);
+  for (int i = 0; i < 4; ++i) area[26 + i] = static_cast<uint8_t>(size >> (8 * i));
+  // The name as the program asked for it, upper case as DOS reports names.
+  const char* name = path;
+  for (const char* at = path; *at != 0; ++at) {
+    if (*at == '\\' || *at == '/' || *at == ':') name = at + 1;
+  }
+  for (int i = 0; i < 12 && name[i] != 0; ++i) {
+    char c = name[i];
+    area[30 + i] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+  }
+  return {};
+}
+
+DosResult HostDos::Create(const char* path, uint16_t) {
+  HostPath host;
+  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  if (host.exists && S_ISLNK(host.entry.st_mode)) return {kDosAccessDenied, 0};
+  int slot = state_->FreeSlot();
+  if (slot < 0) return {kDosTooManyOpenFiles, 0};
+  // Opened without O_TRUNC: nothing may be emptied before the checks below have passed. O_NOFOLLOW
+  // holds even if a link appears after the check above.
+  int descriptor = open(host.text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (descriptor < 0) {
+    return {errno == ELOOP ? uint16_t{kDosAccessDenied} : DosErrorForPath(errno, host), 0};
+  }
+  struct stat status;
+  uint16_t error = 0;
+  if (fstat(descriptor, &status) != 0) {
+    error = DosErrorFromErrno(errno);
+  } else if (!S_ISREG(status.st_mode) || (host.exists && IsReadOnly(status)) ||
+             state_->IsOpenForReading(status)) {
+    // A file open for reading is the archive being extracted: emptying it would destroy it.
+    error = kDosAccessDenied;
+  } else if (ftruncate(descriptor, 0) != 0) {
+    error = DosErrorFromErrno(errno);
+  }
+  if (error != 0) {
+    close(descriptor);
+    return {error, 0};
+  }
+  return state_->Take(slot, descriptor, false);
+}
+
+DosResult HostDos::Open(const char* path, uint8_t accessMode) {
+  static constexpr int kModes[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  if ((accessMode & 3) == 3) return {kDosInvalidFunction, 0};
+  int mode = kModes[accessMode & 3];
+  HostPath host;
+  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  int slot = state_->FreeSlot();
+  if (slot < 0) return {kDosTooManyOpenFiles, 0};
+  int descriptor = open(host.text, mode | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return {DosErrorForPath(errno, host), 0};
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+      (mode != O_RDONLY && IsReadOnly(status))) {
+    close(descriptor);
+    return {kDosAccessDenied, 0};
+  }
+  return state_->Take(slot, descriptor, mode != O_WRONLY);
+}
+
+DosResult HostDos::Close(DosHandle handle) {
+  OpenFile* file = state_->Find(handle);
+  if (file == nullptr) return {kDosInvalidHandle, 0};
+  return {state_->Close(*file), 0};
+}
+
+DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
+  OpenFile* file = state_->Find(handle);
+  if (file == nullptr) return {kDosInvalidHandle, 0};
+  // DOS reads the whole count unless the file ends; the host may return less, from a pipe say.
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    ssize_t result = read(file->descriptor, bytes + done, count - done);
+    if (result < 0 && errno == EINTR) continue;
+    if (result < 0) {
+      if (done > 0) break;
+      return {DosErrorFromErrno(errno), 0};
+    }
+    if (result == 0) break;
+    done += static_cast<uint32_t>(result);
+  }
+  return {0, done};
+}
+
+DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
+  OpenFile* file = state_->Find(handle);
+  if (file == nullptr) return {kDosInvalidHandle, 0};
+  auto* bytes = static_cast<const uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    ssize_t result = write(file->descriptor, bytes + done, count - done);
+    if (result < 0 && errno == EINTR) continue;
+    if (result < 0) {
+      // A full disk is a short count, as DOS reports it; the program names it "Disk full".
+      bool full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
+      if (done > 0 || full) break;
+      return {DosErrorFromErrno(errno), 0};
+    }
+    if (result == 0) break;
+    done += static_cast<uint32_t>(result);
+  }
+  return {0, done};
+}
+
+DosResult HostDos::Delete(const char* path) {
+  HostPath host;
+  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  if (host.exists && S_ISREG(host.entry.st_mode) && IsReadOnly(host.entry)) return {kDosAccessDenied, 0};
+  if (unlink(host.text) != 0) return {DosErrorForPath(errno, host), 0};
+  return {};
+}
+
+DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  OpenFile* file = state_->Find(handle);
+  if (file == nullptr) return {kDosInvalidHandle, 0};
+  if (origin > kFromEnd) return {kDosInvalidFunction, 0};
+  off_t position = lseek(file->descriptor, offset, kWhence[origin]);
+  if (position < 0) return {DosErrorFromErrno(errno), 0};
+  return {0, static_cast<uint32_t>(position)};
+}
+
+DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
+  OpenFile* file = state_->Find(handle);
+  if (file == nullptr) return {kDosInvalidHandle, 0};
+  tm local = {};
+  local.tm_year = (date >> 9) + 80;
+  local.tm_mon = ((date >> 5) & 0x0F) - 1;
+  local.tm_mday = date & 0x1F;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 0x3F;
+  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_isdst = -1;  // DOS times carry no daylight-saving flag: let the zone decide
+  time_t when = mktime(&local);
+  if (when == -1) return {kDosGeneralFailure, 0};
+  file->stamp[0] = file->stamp[1] = timespec{when, 0};
+  if (futimens(file->descriptor, file->stamp) != 0) return {DosErrorFromErrno(errno), 0};
+  file->stamped = true;
+  return {};
+}
+
+DosResult HostDos::AllocateMemory(uint16_t paragraphs) { return state_->memory.Allocate(paragraphs); }
+uint8_t* HostDos::SegmentAddress(uint16_t segment) { return state_->memory.Address(segment); }
+DosResult HostDos::ResizeProgramBlock(uint16_t paragraphs) {
+  return state_->memory.ResizeProgramBlock(paragraphs);
+}
+
+void HostDos::Terminate(uint8_t exitStatus) {
+  state_->CloseAll();
+  state_->console.Flush();
+  _exit(exitStatus);
+}
 
 }  // namespace sfx

@@ -1,4 +1,6 @@
 // The DOS services on a Linux host: the real program's layer, the only code that touches the host.
+// Paths are mapped as host_paths.h describes, console bytes as host_console.h does. Files are host
+// files behind 16-bit handles; memory is a model of 640 KB of conventional memory.
 #pragma once
 
 #include "platform/dos.h"
@@ -8,7 +10,9 @@ namespace sfx {
 class HostDos final : public Dos {
  public:
   // commandTail: the arguments joined with single spaces (the carriage return is added here).
-  // ownPath: the host path of the file the program was started from.
+  // ownPath: the host path of the file the program was started from; it is offered behind the
+  // environment block in a form that Open takes back. A tool that runs the same code on an archive
+  // passes the archive's path and an empty tail.
   HostDos(const char* commandTail, const char* ownPath);
   ~HostDos() override;
   HostDos(const HostDos&) = delete;
@@ -21,7 +25,11 @@ class HostDos final : public Dos {
   bool KeyboardInputWithEcho(uint8_t& key) override;
   uint8_t* GetDiskTransferAddress() override;
   void SetDiskTransferAddress(uint8_t* area) override;
+  // Finds regular files only, whatever the attributes: the host has no hidden or system files, and a
+  // file without write permission is read-only (attribute 01h).
   DosResult FindFirst(const char* path, uint16_t attributes) override;
+  // Makes or empties a regular file; attributes are not applied. Refuses with access denied a
+  // symbolic link, a directory, a read-only file and a file that is open here for reading.
   DosResult Create(const char* path, uint16_t attributes) override;
   DosResult Open(const char* path, uint8_t accessMode) override;
   DosResult Close(DosHandle handle) override;
@@ -29,10 +37,12 @@ class HostDos final : public Dos {
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) override;
+  // Local time. Applied at once and again at Close, so that a later write does not undo it.
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult AllocateMemory(uint16_t paragraphs) override;
   uint8_t* SegmentAddress(uint16_t segment) override;
   DosResult ResizeProgramBlock(uint16_t paragraphs) override;
+  // Closes the open files and flushes the console before the process ends.
   void Terminate(uint8_t exitStatus) override;
 
  private:

@@ -1,0 +1,748 @@
+#include "platform/host_dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace sfx {
+namespace {
+
+// The host layer is built without run-time type information, as the whole stub is, so the
+// sanitizer's check of dynamic types cannot work on its classes. The tests reach HostDos only
+// through this class, whose calls are exempt from that check.
+#define SFX_UNCHECKED_TYPE __attribute__((no_sanitize("vptr")))
+class Host {
+ public:
+  SFX_UNCHECKED_TYPE Host(const char* commandTail, const char* ownPath) : dos_(commandTail, ownPath) {}
+  SFX_UNCHECKED_TYPE ~Host() {}
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  SFX_UNCHECKED_TYPE const uint8_t* CommandTail() { return dos_.CommandTail(); }
+  SFX_UNCHECKED_TYPE const uint8_t* EnvironmentBlock() { return dos_.EnvironmentBlock(); }
+  SFX_UNCHECKED_TYPE void CharacterOutput(uint8_t character) { dos_.CharacterOutput(character); }
+  SFX_UNCHECKED_TYPE bool KeyboardInputWithEcho(uint8_t& key) { return dos_.KeyboardInputWithEcho(key); }
+  SFX_UNCHECKED_TYPE uint8_t* GetDiskTransferAddress() { return dos_.GetDiskTransferAddress(); }
+  SFX_UNCHECKED_TYPE void SetDiskTransferAddress(uint8_t* area) { dos_.SetDiskTransferAddress(area); }
+  SFX_UNCHECKED_TYPE DosResult FindFirst(const char* path, uint16_t attributes) {
+    return dos_.FindFirst(path, attributes);
+  }
+  SFX_UNCHECKED_TYPE DosResult Create(const char* path, uint16_t attributes) {
+    return dos_.Create(path, attributes);
+  }
+  SFX_UNCHECKED_TYPE DosResult Open(const char* path, uint8_t mode) { return dos_.Open(path, mode); }
+  SFX_UNCHECKED_TYPE DosResult Close(DosHandle handle) { return dos_.Close(handle); }
+  SFX_UNCHECKED_TYPE DosResult Read(DosHandle handle, void* buffer, uint16_t count) {
+    return dos_.Read(handle, buffer, count);
+  }
+  SFX_UNCHECKED_TYPE DosResult Write(DosHandle handle, const void* buffer, uint16_t count) {
+    return dos_.Write(handle, buffer, count);
+  }
+  SFX_UNCHECKED_TYPE DosResult Delete(const char* path) { return dos_.Delete(path); }
+  SFX_UNCHECKED_TYPE DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
+    return dos_.MoveFilePointer(handle, origin, offset);
+  }
+  SFX_UNCHECKED_TYPE DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
+    return dos_.SetFileDateTime(handle, date, time);
+  }
+  SFX_UNCHECKED_TYPE DosResult AllocateMemory(uint16_t paragraphs) { return dos_.AllocateMemory(paragraphs); }
+  SFX_UNCHECKED_TYPE uint8_t* SegmentAddress(uint16_t segment) { return dos_.SegmentAddress(segment); }
+  SFX_UNCHECKED_TYPE DosResult ResizeProgramBlock(uint16_t paragraphs) {
+    return dos_.ResizeProgramBlock(paragraphs);
+  }
+  SFX_UNCHECKED_TYPE void Terminate(uint8_t exitStatus) { dos_.Terminate(exitStatus); }
+
+ private:
+  HostDos dos_;
+};
+
+// Each test works in a fresh directory of its own, which is also the current directory.
+class HostDosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sfxhost-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previousDirectory_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(previousDirectory_, 0);
+    ASSERT_EQ(chdir(pattern), 0);
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(fchdir(previousDirectory_), 0);
+    close(previousDirectory_);
+    nftw(directory_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  static int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
+
+  static void WriteFile(const char* name, const std::string& content, mode_t mode = 0644) {
+    int descriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(descriptor, 0) << name;
+    ASSERT_EQ(write(descriptor, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    ASSERT_EQ(fchmod(descriptor, mode), 0);
+    close(descriptor);
+  }
+
+  static std::string ReadFile(const char* name) {
+    std::string content;
+    int descriptor = open(name, O_RDONLY);
+    if (descriptor < 0) return "<missing>";
+    char buffer[256];
+    for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
+    close(descriptor);
+    return content;
+  }
+
+  static std::set<std::string> Entries() {
+    std::set<std::string> names;
+    DIR* directory = opendir(".");
+    while (const dirent* entry = readdir(directory)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        names.insert(entry->d_name);
+      }
+    }
+    closedir(directory);
+    return names;
+  }
+
+  // The whole content behind a handle, read through the layer from the current position.
+  static std::string ReadAll(Host& dos, DosHandle handle) {
+    std::string content;
+    char buffer[100];
+    for (DosResult got; (got = dos.Read(handle, buffer, sizeof buffer)).value > 0;) {
+      content.append(buffer, got.value);
+    }
+    return content;
+  }
+
+  static std::string OpenAndRead(Host& dos, const char* path) {
+    DosResult opened = dos.Open(path, 0);
+    if (opened.Failed()) return "<error " + std::to_string(opened.error) + ">";
+    std::string content = ReadAll(dos, static_cast<DosHandle>(opened.value));
+    dos.Close(static_cast<DosHandle>(opened.value));
+    return content;
+  }
+
+  static DosResult CreateWith(Host& dos, const char* path, const std::string& content) {
+    DosResult created = dos.Create(path, 0);
+    if (created.Failed()) return created;
+    auto handle = static_cast<DosHandle>(created.value);
+    dos.Write(handle, content.data(), static_cast<uint16_t>(content.size()));
+    return dos.Close(handle);
+  }
+
+  std::string directory_;
+  int previousDirectory_ = -1;
+  Host dos_{"", ""};
+};
+
+using HostDosStartup = HostDosTest;
+
+TEST_F(HostDosStartup, CommandTailEndsWithCarriageReturn) {
+  for (const char* tail : {"", "OUT /W"}) {
+    Host dos(tail, "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dos.CommandTail())), std::string(tail) + "\r");
+  }
+}
+
+TEST_F(HostDosStartup, EnvironmentBlockEndsWithOwnPathThatOpenTakesBack) {
+  struct Case {
+    const char* hostName;
+    const char* dosName;  // nullptr: the name has no DOS form, some other path must lead to the file
+  };
+  const Case cases[] = {
+      {"SELF.EXE", "SELF.EXE"},
+      {"caf\xC3\xA9.exe", "caf\x82.exe"},
+      {"\xE6\x97\xA5.exe", nullptr},
+      {"back\\slash.exe", nullptr},
+      {"c:drive.exe", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostName);
+    WriteFile(c.hostName, c.hostName);
+    std::string ownPath = directory_ + "/" + c.hostName;
+    Host dos("", ownPath.c_str());
+    const uint8_t* block = dos.EnvironmentBlock();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), 4), std::string("\0\0\1\0", 4));
+    const char* pathBehind = reinterpret_cast<const char*>(block + 4);
+    if (c.dosName != nullptr) {
+      EXPECT_EQ(std::string(pathBehind), directory_ + "/" + c.dosName);
+    }
+    EXPECT_EQ(OpenAndRead(dos, pathBehind), c.hostName);
+  }
+}
+
+using HostDosPaths = HostDosTest;
+
+TEST_F(HostDosPaths, OpenFindsEntriesWhateverTheirAsciiCaseAndDrive) {
+  ASSERT_EQ(mkdir("Sub", 0755), 0);
+  WriteFile("Sub/readme.txt", "hello");
+  std::string absolute = directory_;
+  std::replace(absolute.begin(), absolute.end(), '/', '\\');
+  std::transform(absolute.begin(), absolute.end(), absolute.begin(), ::toupper);
+  const std::string paths[] = {
+      "SUB\\README.TXT", "sub/ReadMe.txt", "C:SUB\\README.TXT", "c:.\\Sub\\readme.TXT",
+      "C:" + absolute + "\\SUB\\README.TXT",
+  };
+  for (const std::string& path : paths) EXPECT_EQ(OpenAndRead(dos_, path.c_str()), "hello") << path;
+}
+
+TEST_F(HostDosPaths, ExactNameIsPreferredOverACaseVariant) {
+  WriteFile("a.txt", "lower");
+  WriteFile("A.TXT", "upper");
+  EXPECT_EQ(OpenAndRead(dos_, "a.txt"), "lower");
+  EXPECT_EQ(OpenAndRead(dos_, "A.TXT"), "upper");
+}
+
+TEST_F(HostDosPaths, CreateReplacesTheEntryThatDiffersInCase) {
+  WriteFile("readme.txt", "old content");
+  ASSERT_FALSE(CreateWith(dos_, "README.TXT", "new").Failed());
+  EXPECT_EQ(Entries(), std::set<std::string>{"readme.txt"});
+  EXPECT_EQ(ReadFile("readme.txt"), "new");
+}
+
+TEST_F(HostDosPaths, CreateUsesTheNameAsGivenWhenNoEntryMatches) {
+  WriteFile("other.txt", "");
+  ASSERT_FALSE(CreateWith(dos_, "C:NEW.TXT", "x").Failed());
+  EXPECT_EQ(Entries(), (std::set<std::string>{"NEW.TXT", "other.txt"}));
+}
+
+TEST_F(HostDosPaths, Cp437NamesAreUtf8OnTheHost) {
+  ASSERT_FALSE(CreateWith(dos_, "\x82T\x82.TXT", "accent").Failed());
+  EXPECT_EQ(ReadFile("\xC3\xA9T\xC3\xA9.TXT"), "accent");
+  EXPECT_EQ(OpenAndRead(dos_, "\x82t\x82.txt"), "accent");
+  WriteFile("\xC3\xB1.txt", "tilde");
+  EXPECT_EQ(OpenAndRead(dos_, "\xA4.TXT"), "tilde");
+}
+
+using HostDosErrors = HostDosTest;
+
+TEST_F(HostDosErrors, HostErrorsBecomeDosCodes) {
+  WriteFile("FILE.TXT", "x");
+  ASSERT_EQ(mkdir("DIR", 0755), 0);
+  enum Call { kOpen, kCreate, kDelete, kFind };
+  struct Case {
+    Call call;
+    const char* path;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {kOpen, "MISSING.TXT", kDosFileNotFound},    {kOpen, "NODIR\\X.TXT", kDosPathNotFound},
+      {kOpen, "FILE.TXT\\X.TXT", kDosPathNotFound}, {kOpen, "DIR", kDosAccessDenied},
+      {kCreate, "DIR", kDosAccessDenied},           {kCreate, "NODIR\\X.TXT", kDosPathNotFound},
+      {kCreate, "FILE.TXT\\X", kDosPathNotFound},   {kDelete, "MISSING.TXT", kDosFileNotFound},
+      {kDelete, "NODIR\\X.TXT", kDosPathNotFound},  {kDelete, "DIR", kDosAccessDenied},
+      {kFind, "MISSING.TXT", kDosNoMoreFiles},      {kFind, "NODIR\\X.TXT", kDosPathNotFound},
+      {kFind, "DIR", kDosNoMoreFiles},
+  };
+  for (const Case& c : cases) {
+    DosResult result;
+    switch (c.call) {
+      case kOpen: result = dos_.Open(c.path, 0); break;
+      case kCreate: result = dos_.Create(c.path, 0); break;
+      case kDelete: result = dos_.Delete(c.path); break;
+      case kFind: result = dos_.FindFirst(c.path, 7); break;
+    }
+    EXPECT_EQ(result.error, c.error) << "call " << c.call << " on " << c.path;
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"DIR", "FILE.TXT"}));
+}
+
+TEST_F(HostDosErrors, HandlesThatAreNotOpenAreInvalid) {
+  DosResult created = dos_.Create("F.TXT", 0);
+  ASSERT_FALSE(created.Failed());
+  auto closed = static_cast<DosHandle>(created.value);
+  ASSERT_FALSE(dos_.Close(closed).Failed());
+  char byte = 0;
+  for (DosHandle handle : {DosHandle{0}, DosHandle{4}, closed, kNoHandle}) {
+    EXPECT_EQ(dos_.Read(handle, &byte, 1).error, kDosInvalidHandle);
+    EXPECT_EQ(dos_.Write(handle, &byte, 1).error, kDosInvalidHandle);
+    EXPECT_EQ(dos_.MoveFilePointer(handle, kFromStart, 0).error, kDosInvalidHandle);
+    EXPECT_EQ(dos_.SetFileDateTime(handle, 0x21, 0).error, kDosInvalidHandle);
+    EXPECT_EQ(dos_.Close(handle).error, kDosInvalidHandle);
+  }
+}
+
+TEST_F(HostDosErrors, FullHandleTableIsTooManyOpenFiles) {
+  WriteFile("F.TXT", "x");
+  DosResult result;
+  DosHandle last = 0;
+  for (int i = 0; i < 1000 && !(result = dos_.Open("F.TXT", 0)).Failed(); ++i) {
+    EXPECT_EQ(result.value, i + 5u);
+    last = static_cast<DosHandle>(result.value);
+  }
+  EXPECT_EQ(result.error, kDosTooManyOpenFiles);
+  EXPECT_EQ(dos_.Create("G.TXT", 0).error, kDosTooManyOpenFiles);
+  ASSERT_FALSE(dos_.Close(7).Failed());
+  EXPECT_EQ(dos_.Open("F.TXT", 0).value, 7u);
+  EXPECT_GT(last, 7);
+}
+
+using HostDosFiles = HostDosTest;
+
+TEST_F(HostDosFiles, ReadWriteAndMoveFilePointer) {
+  DosResult created = dos_.Create("DATA.BIN", 0);
+  ASSERT_FALSE(created.Failed());
+  auto handle = static_cast<DosHandle>(created.value);
+  EXPECT_EQ(handle, 5);
+  EXPECT_EQ(dos_.Write(handle, "hello world", 11).value, 11u);
+  EXPECT_EQ(dos_.Write(handle, "ignored", 0).value, 0u);
+  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromStart, 6).value, 6u);
+  char buffer[16] = {};
+  DosResult got = dos_.Read(handle, buffer, 5);
+  EXPECT_EQ(std::string(buffer, got.value), "world");
+  EXPECT_EQ(dos_.Read(handle, buffer, sizeof buffer).value, 0u);
+  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromEnd, -5).value, 6u);
+  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromCurrent, -6).value, 0u);
+  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromCurrent, 0).value, 0u);
+  EXPECT_EQ(ReadAll(dos_, handle), "hello world");
+  EXPECT_TRUE(dos_.MoveFilePointer(handle, kFromStart, -1).Failed());
+  EXPECT_FALSE(dos_.Close(handle).Failed());
+  EXPECT_EQ(ReadFile("DATA.BIN"), "hello world");
+}
+
+TEST_F(HostDosFiles, OpenedForReadingCannotWrite) {
+  WriteFile("F.TXT", "keep");
+  DosResult opened = dos_.Open("F.TXT", 0);
+  ASSERT_FALSE(opened.Failed());
+  EXPECT_EQ(dos_.Write(static_cast<DosHandle>(opened.value), "x", 1).error, kDosAccessDenied);
+  EXPECT_EQ(ReadFile("F.TXT"), "keep");
+}
+
+TEST_F(HostDosFiles, FullDiskIsAShortWrite) {
+  DosResult opened = dos_.Open("/dev/full", 1);
+  ASSERT_FALSE(opened.Failed());
+  DosResult written = dos_.Write(static_cast<DosHandle>(opened.value), "data", 4);
+  EXPECT_FALSE(written.Failed());
+  EXPECT_EQ(written.value, 0u);
+}
+
+TEST_F(HostDosFiles, WriteCutShortByTheHostReportsTheCountWritten) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A limit on file size lets the host write the first 10 bytes and refuse the rest.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {10, 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Host dos("", "");
+    DosResult created = dos.Create("LIMITED.BIN", 0);
+    DosResult written = dos.Write(static_cast<DosHandle>(created.value), "twenty bytes of data", 20);
+    _exit(created.Failed() || written.Failed() ? 100 : static_cast<int>(written.value));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10);
+  EXPECT_EQ(ReadFile("LIMITED.BIN"), "twenty byt");
+}
+
+TEST_F(HostDosFiles, DeleteRemovesAFileByItsDosName) {
+  WriteFile("gone.txt", "x");
+  EXPECT_FALSE(dos_.Delete("C:GONE.TXT").Failed());
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(HostDosFiles, FindFirstFillsTheDiskTransferArea) {
+  WriteFile("readme.txt", std::string(70000, 'x'));
+  uint8_t area[kFindAreaSize + 4];
+  std::memset(area, 0xEE, sizeof area);
+  uint8_t* previous = dos_.GetDiskTransferAddress();
+  ASSERT_NE(previous, nullptr);
+  dos_.SetDiskTransferAddress(area);
+  ASSERT_FALSE(dos_.FindFirst("C:README.TXT", 7).Failed());
+  EXPECT_EQ(dos_.GetDiskTransferAddress(), area);
+  EXPECT_EQ(area[21] & 0x11, 0);  // neither read-only nor a directory
+  EXPECT_EQ(area[26] | area[27] << 8 | area[28] << 16 | area[29] << 24, 70000);
+  EXPECT_STREQ(reinterpret_cast<const char*>(area + 30), "README.TXT");
+  EXPECT_EQ(area[kFindAreaSize], 0xEE);  // nothing written beyond the area
+}
+
+using HostDosCreate = HostDosTest;
+
+TEST_F(HostDosCreate, RefusesAReadOnlyFileThatFindFirstReports) {
+  WriteFile("locked.txt", "precious", 0444);
+  uint8_t area[kFindAreaSize];
+  dos_.SetDiskTransferAddress(area);
+  ASSERT_FALSE(dos_.FindFirst("LOCKED.TXT", 7).Failed());
+  EXPECT_EQ(area[21] & 0x01, 0x01);
+  EXPECT_EQ(dos_.Create("LOCKED.TXT", 0).error, kDosAccessDenied);
+  EXPECT_EQ(dos_.Open("LOCKED.TXT", 2).error, kDosAccessDenied);
+  EXPECT_EQ(dos_.Delete("LOCKED.TXT").error, kDosAccessDenied);
+  EXPECT_EQ(ReadFile("locked.txt"), "precious");
+  EXPECT_EQ(OpenAndRead(dos_, "LOCKED.TXT"), "precious");
+}
+
+TEST_F(HostDosCreate, NeverFollowsASymbolicLink) {
+  WriteFile("target.txt", "precious");
+  ASSERT_EQ(symlink("target.txt", "link.txt"), 0);
+  ASSERT_EQ(symlink("absent.txt", "dangling.txt"), 0);
+  for (const char* path : {"LINK.TXT", "link.txt", "DANGLING.TXT"}) {
+    EXPECT_EQ(dos_.Create(path, 0).error, kDosAccessDenied) << path;
+  }
+  EXPECT_EQ(ReadFile("target.txt"), "precious");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"dangling.txt", "link.txt", "target.txt"}));
+}
+
+TEST_F(HostDosCreate, RefusesTheFileBeingRead) {
+  WriteFile("self.exe", "archive");
+  ASSERT_EQ(link("self.exe", "other.exe"), 0);
+  DosResult opened = dos_.Open("self.exe", 0);
+  ASSERT_FALSE(opened.Failed());
+  for (const char* path : {"self.exe", "SELF.EXE", "OTHER.EXE"}) {
+    EXPECT_EQ(dos_.Create(path, 0).error, kDosAccessDenied) << path;
+  }
+  EXPECT_EQ(ReadFile("self.exe"), "archive");
+  ASSERT_FALSE(dos_.Close(static_cast<DosHandle>(opened.value)).Failed());
+  EXPECT_FALSE(CreateWith(dos_, "SELF.EXE", "new").Failed());
+  EXPECT_EQ(ReadFile("self.exe"), "new");
+}
+
+using HostDosDateTime = HostDosTest;
+
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    const char* previous = std::getenv("TZ");
+    hadPrevious_ = previous != nullptr;
+    if (hadPrevious_) previous_ = previous;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (hadPrevious_) {
+      setenv("TZ", previous_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool hadPrevious_ = false;
+  std::string previous_;
+};
+
+TEST_F(HostDosDateTime, DateAndTimeAreLocalAndSurviveLaterWritesAndClose) {
+  struct Case {
+    const char* zone;
+    int year, month, day, hour, minute, second;
+    time_t expected;  // seconds since 1970 in UTC
+  };
+  const Case cases[] = {
+      {"UTC", 2021, 3, 14, 15, 9, 26, 1615734566},
+      {"UTC", 1980, 1, 1, 0, 0, 0, 315532800},
+      {"UTC", 2107, 12, 31, 23, 59, 58, 4354819198},
+      {"EET-2", 2021, 3, 14, 15, 9, 26, 1615734566 - 2 * 3600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year);
+    SCOPED_TRACE(c.zone);
+    ScopedTimeZone zone(c.zone);
+    auto date = static_cast<uint16_t>((c.year - 1980) << 9 | c.month << 5 | c.day);
+    auto time = static_cast<uint16_t>(c.hour << 11 | c.minute << 5 | c.second / 2);
+    DosResult created = dos_.Create("STAMPED.TXT", 0);
+    ASSERT_FALSE(created.Failed());
+    auto handle = static_cast<DosHandle>(created.value);
+    dos_.Write(handle, "before", 6);
+    ASSERT_FALSE(dos_.SetFileDateTime(handle, date, time).Failed());
+    dos_.Write(handle, "after", 5);
+    ASSERT_FALSE(dos_.Close(handle).Failed());
+
+    struct stat status;
+    ASSERT_EQ(stat("STAMPED.TXT", &status), 0);
+    EXPECT_EQ(status.st_mtime, c.expected);
+    EXPECT_EQ(status.st_atime, c.expected);
+    uint8_t area[kFindAreaSize];
+    dos_.SetDiskTransferAddress(area);
+    ASSERT_FALSE(dos_.FindFirst("STAMPED.TXT", 7).Failed());
+    EXPECT_EQ(area[22] | area[23] << 8, time);
+    EXPECT_EQ(area[24] | area[25] << 8, date);
+  }
+}
+
+using HostDosMemory = HostDosTest;
+
+// The program's own sizing: half (then all) of the largest free block, less the reserve for DOS, in
+// whole 512-byte steps, at most 4064 paragraphs.
+uint16_t BufferParagraphs(uint16_t largest, uint16_t divisor) {
+  uint16_t n = largest / divisor;
+  if (n < 375) return 0;
+  n = (n - 375) & ~31u;
+  return n > 4064 ? 4064 : n;
+}
+
+TEST_F(HostDosMemory, BuffersGetTheirLargestSizeBehindTheWorkArea) {
+  EXPECT_FALSE(dos_.ResizeProgramBlock(1024).Failed());
+  DosResult workArea = dos_.AllocateMemory(2514);
+  ASSERT_FALSE(workArea.Failed());
+  std::memset(dos_.SegmentAddress(static_cast<uint16_t>(workArea.value)), 0, 2514 * kParagraph);
+  for (uint16_t divisor : {2, 1}) {
+    DosResult probe = dos_.AllocateMemory(0xFFFF);
+    ASSERT_EQ(probe.error, kDosInsufficientMemory);
+    uint16_t paragraphs = BufferParagraphs(static_cast<uint16_t>(probe.value), divisor);
+    EXPECT_EQ(paragraphs * kParagraph, 65024) << "divisor " << divisor;
+    DosResult buffer = dos_.AllocateMemory(paragraphs);
+    ASSERT_FALSE(buffer.Failed());
+    EXPECT_LE(buffer.value + paragraphs, 0xA000u);  // within 640 KB
+    uint8_t* memory = dos_.SegmentAddress(static_cast<uint16_t>(buffer.value));
+    ASSERT_NE(memory, nullptr);
+    std::memset(memory, 0xAA, paragraphs * kParagraph);
+  }
+}
+
+// --- console and keyboard ---
+
+// Puts replacement in the place of a standard descriptor for the lifetime of the object.
+class Redirection {
+ public:
+  Redirection(int target, int replacement) : target_(target) {
+    std::fflush(stdout);
+    saved_ = dup(target);
+    dup2(replacement, target);
+  }
+  ~Redirection() {
+    dup2(saved_, target_);
+    close(saved_);
+  }
+  Redirection(const Redirection&) = delete;
+  Redirection& operator=(const Redirection&) = delete;
+
+ private:
+  int target_;
+  int saved_;
+};
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    read = ends[0];
+    write = ends[1];
+  }
+  ~Pipe() {
+    CloseWrite();
+    close(read);
+  }
+  void CloseWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+  }
+  // What has arrived so far, without waiting for more.
+  std::string Available() const {
+    std::string content;
+    int flags = fcntl(read, F_GETFL);
+    fcntl(read, F_SETFL, flags | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(read, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
+    fcntl(read, F_SETFL, flags);
+    return content;
+  }
+};
+
+// A pseudo-terminal; the program's side is the slave.
+struct Terminal {
+  int master = -1;
+  int slave = -1;
+  Terminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+  }
+  ~Terminal() {
+    close(slave);
+    close(master);
+  }
+  std::string Shown() const {
+    std::string content;
+    int flags = fcntl(master, F_GETFL);
+    fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    char buffer[256];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
+    fcntl(master, F_SETFL, flags);
+    return content;
+  }
+  tcflag_t LocalModes() const {
+    termios settings = {};
+    tcgetattr(slave, &settings);
+    return settings.c_lflag;
+  }
+  // Waits until the program has taken the terminal out of line mode, then presses key. Should that
+  // never happen, the key comes with an Enter so that the test fails instead of hanging.
+  void PressKeyOnceInKeyMode(char key) const {
+    for (int i = 0; i < 5000 && (LocalModes() & ICANON) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const char pressed[] = {key, '\n'};
+    ssize_t count = (LocalModes() & ICANON) != 0 ? 2 : 1;
+    EXPECT_EQ(write(master, pressed, count), count);
+  }
+};
+
+// Sets the locale variables the console consults, and puts the process locale back afterwards.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* locale) { setenv("LC_ALL", locale, 1); }
+  ~ScopedLocale() {
+    unsetenv("LC_ALL");
+    setlocale(LC_CTYPE, "C");
+  }
+};
+
+void Output(Host& dos, const std::string& bytes) {
+  for (char byte : bytes) dos.CharacterOutput(static_cast<uint8_t>(byte));
+}
+
+TEST(HostConsole, BytesGoOutUnchangedWhenNotATerminal) {
+  std::string bytes = "Expanding A.TXT \xB0\xB0\xDB\x08\r\n";
+  std::string many(10000, '\xDB');
+  for (int i = 0; i < 10000; ++i) many[i] = static_cast<char>(i * 7);
+  Pipe out;
+  {
+    ScopedLocale locale("C.UTF-8");
+    Redirection redirected(1, out.write);
+    Host dos("", "");
+    Output(dos, bytes);
+    Output(dos, many);
+  }
+  out.CloseWrite();
+  EXPECT_EQ(out.Available(), bytes + many);
+}
+
+TEST(HostConsole, TerminalShowsCp437GlyphsOnlyUnderAUtf8Locale) {
+  struct Case {
+    const char* locale;
+    const char* shown;
+  };
+  const Case cases[] = {{"C.UTF-8", "\xE2\x96\x91\xE2\x96\x88" "A\x08"}, {"C", "\xB0\xDB" "A\x08"}};
+  for (const Case& c : cases) {
+    Terminal terminal;
+    {
+      ScopedLocale locale(c.locale);
+      Redirection redirected(1, terminal.slave);
+      Host dos("", "");
+      Output(dos, "\xB0\xDB" "A\x08");
+    }
+    EXPECT_EQ(terminal.Shown(), c.shown) << c.locale;
+  }
+}
+
+TEST(HostConsole, TerminateFlushesOutputAndEndsWithTheStatus) {
+  Pipe out;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out.write, 1);
+    Host dos("", "");
+    Output(dos, "last words\r\n");
+    dos.Terminate(7);
+  }
+  out.CloseWrite();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(out.Available(), "last words\r\n");
+}
+
+TEST(HostKeyboard, RedirectedInputGivesOneByteAtATimeEchoedAndThenNoMore) {
+  Pipe in;
+  Pipe out;
+  ASSERT_EQ(write(in.write, "xY", 2), 2);
+  in.CloseWrite();
+  std::string beforeFirstKey;
+  uint8_t keys[3] = {};
+  bool got[3] = {};
+  {
+    Redirection input(0, in.read);
+    Redirection output(1, out.write);
+    Host dos("", "");
+    Output(dos, " [Y/N]:");
+    got[0] = dos.KeyboardInputWithEcho(keys[0]);
+    beforeFirstKey = out.Available();
+    got[1] = dos.KeyboardInputWithEcho(keys[1]);
+    got[2] = dos.KeyboardInputWithEcho(keys[2]);
+  }
+  EXPECT_EQ(beforeFirstKey, " [Y/N]:");  // the prompt is out before the key is awaited
+  EXPECT_TRUE(got[0]);
+  EXPECT_EQ(keys[0], 'x');
+  EXPECT_TRUE(got[1]);
+  EXPECT_EQ(keys[1], 'Y');
+  EXPECT_FALSE(got[2]);
+  EXPECT_EQ(out.Available(), "xY");
+}
+
+TEST(HostKeyboard, TerminalGivesAKeyWithoutEnterAndOnlyOurEcho) {
+  Terminal terminal;
+  tcflag_t before = terminal.LocalModes();
+  ASSERT_NE(before & ICANON, 0u);
+  ASSERT_NE(before & ECHO, 0u);
+  uint8_t key = 0;
+  bool got = false;
+  {
+    ScopedLocale locale("C");
+    Redirection input(0, terminal.slave);
+    Redirection output(1, terminal.slave);
+    Host dos("", "");
+    std::thread presser([&terminal] { terminal.PressKeyOnceInKeyMode('y'); });
+    got = dos.KeyboardInputWithEcho(key);
+    presser.join();
+  }
+  EXPECT_TRUE(got);
+  EXPECT_EQ(key, 'y');
+  EXPECT_EQ(terminal.Shown(), "y");
+  EXPECT_EQ(terminal.LocalModes(), before);
+}
+
+TEST(HostKeyboard, TerminalIsRestoredWhenASignalEndsTheProcessAtTheKey) {
+  Terminal terminal;
+  tcflag_t before = terminal.LocalModes();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(terminal.slave, 0);
+    dup2(terminal.slave, 1);
+    Host dos("", "");
+    uint8_t key;
+    dos.KeyboardInputWithEcho(key);
+    _exit(0);
+  }
+  for (int i = 0; i < 5000 && (terminal.LocalModes() & ICANON) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(terminal.LocalModes() & ICANON, 0u);
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(terminal.LocalModes(), before);
+}
+
+}  // namespace
+}  // namespace sfx
