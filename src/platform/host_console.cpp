@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kFullCell = 0xDB;
 
 // While a key is awaited the terminal is out of its usual mode; a signal that ends the process then
 // must still put it back, so the saved settings live where a handler can reach them.
@@ -40,7 +42,8 @@ bool IsUtf8Locale() {
 
 }  // namespace
 
-HostConsole::HostConsole() : showGlyphs_(isatty(kStandardOutput) == 1 && IsUtf8Locale()) {}
+HostConsole::HostConsole()
+    : toTerminal_(isatty(kStandardOutput) == 1), showGlyphs_(toTerminal_ && IsUtf8Locale()) {}
 
 HostConsole::~HostConsole() { Flush(); }
 
@@ -48,10 +51,12 @@ void HostConsole::Put(uint8_t byte) {
   if (!showGlyphs_ || byte < 0x80) {
     char plain = static_cast<char>(byte);
     Append(&plain, 1);
-    return;
+  } else {
+    char glyph[3];
+    Append(glyph, Cp437ToUtf8(byte, glyph));
   }
-  char glyph[3];
-  Append(glyph, Cp437ToUtf8(byte, glyph));
+  // A person watching sees each line and each step of the progress bar as it happens.
+  if (toTerminal_ && (byte == '\n' || byte == kBackspace || byte == kFullCell)) Flush();
 }
 
 void HostConsole::Append(const char* bytes, size_t count) {

@@ -14,7 +14,8 @@ class HostConsole {
   HostConsole(const HostConsole&) = delete;
   HostConsole& operator=(const HostConsole&) = delete;
 
-  // Buffered: the bytes reach standard output at Flush, at the next key read, or when the buffer fills.
+  // Buffered: the bytes reach standard output at Flush, at the next key read, or when the buffer fills;
+  // on a terminal also at every line end and every step of the progress bar.
   void Put(uint8_t byte);
   void Flush();
   // One key from standard input, echoed through Put. On a terminal the key counts as soon as it is
@@ -28,6 +29,7 @@ class HostConsole {
   static constexpr size_t kBufferSize = 4096;
   char buffer_[kBufferSize];
   size_t used_ = 0;
+  bool toTerminal_ = false;
   bool showGlyphs_ = false;  // standard output is a terminal that takes UTF-8
 };
 
