@@ -127,6 +127,7 @@ DosResult FakeDos::Create(const char* path, uint16_t) {
     }
   }
   files_[name] = File{};
+  events_.push_back(FileEvent{FileEvent::kCreate, name, console_.size()});
   DosHandle handle = NewHandle();
   handles_[handle] = OpenFile{name, 0, true};
   return {0, handle};
@@ -142,7 +143,10 @@ DosResult FakeDos::Open(const char* path, uint8_t) {
 }
 
 DosResult FakeDos::Close(DosHandle handle) {
-  if (handles_.erase(handle) == 0) return {kDosInvalidHandle, 0};
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {kDosInvalidHandle, 0};
+  if (it->second.writable) events_.push_back(FileEvent{FileEvent::kClose, it->second.path, console_.size()});
+  handles_.erase(it);
   return {};
 }
 
@@ -185,6 +189,7 @@ DosResult FakeDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
 DosResult FakeDos::Delete(const char* path) {
   std::string name = Normalise(path);
   if (files_.erase(name) == 0) return {kDosFileNotFound, 0};
+  events_.push_back(FileEvent{FileEvent::kDelete, name, console_.size()});
   return {};
 }
 

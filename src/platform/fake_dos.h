@@ -48,6 +48,14 @@ class FakeDos final : public Dos {
   void LimitFileSize(const std::string& path, uint32_t limit);
   void FailCreate(const std::string& path, uint16_t code);
 
+  // Creates, closes and deletes in order, each with the length of the console output at that point.
+  struct FileEvent {
+    enum Kind : uint8_t { kCreate, kClose, kDelete } kind;
+    std::string path;
+    size_t consoleAt;
+  };
+  const std::vector<FileEvent>& FileEvents() const { return events_; }
+
   const std::string& Console() const { return console_; }
   std::optional<uint8_t> ExitCode() const { return exitCode_; }
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
@@ -112,6 +120,7 @@ class FakeDos final : public Dos {
   std::vector<Fault> writeFaults_;
   std::map<std::string, uint32_t> sizeLimits_;
   std::map<std::string, uint16_t> createFaults_;
+  std::vector<FileEvent> events_;
 };
 
 }  // namespace sfx
