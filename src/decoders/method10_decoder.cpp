@@ -124,6 +124,27 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       goto suspend;
     }
 
+    if (inLeft >= 3) {
+      // A whole code (at most 1 + 13 bits behind up to 7 used ones) lies within the next three bytes:
+      // take it in one step. Between codes this leaves the same bitPos and consumed bytes as the
+      // piecewise reading below, which is only needed where the input may run out inside a code.
+      const uint32_t window = (in[0] | (in[1] << 8) | (in[2] << 16)) >> s.bitPos;
+      unsigned used;
+      if (s.mode == kFlaggedMode) {
+        s.flagBit = window & 1u;
+        const unsigned width = s.flagBit ? s.codeWidth : 8u;
+        s.curCode = static_cast<int16_t>((window >> 1) & ((1u << width) - 1));
+        used = s.bitPos + 1u + width;
+      } else {
+        s.curCode = static_cast<int16_t>(window & ((1u << s.codeWidth) - 1));
+        used = s.bitPos + s.codeWidth;
+      }
+      in += used >> 3;
+      inLeft = static_cast<uint16_t>(inLeft - (used >> 3));
+      s.bitPos = static_cast<int16_t>(used & 7);
+      goto valueRead;
+    }
+
     s.bitCount = s.codeWidth;
     if (s.mode == kFlaggedMode) {
     flagBit:
@@ -220,34 +241,46 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         s.resumeState = kWriteString;
         goto suspend;
       }
-      const uint8_t byte = state.decodeStack[--s.stackDepth];
-      if (s.markerPending) {
-        if (byte == 0) {
-          *out++ = kMarker;
-          --room;
-          s.markerPending = 0;
+      if (!s.markerPending) {
+        // Plain bytes go straight out up to the next marker; the last of them is what a run repeats.
+        const uint8_t* top = state.decodeStack + s.stackDepth - 1;
+        const uint16_t most = s.stackDepth < room ? s.stackDepth : room;
+        uint16_t plain = 0;
+        while (plain < most && top[-plain] != kMarker) {
+          out[plain] = top[-plain];
+          ++plain;
+        }
+        if (plain == 0) {
+          --s.stackDepth;
+          s.markerPending = 1;
           continue;
         }
-        s.runLeft = static_cast<uint16_t>(byte - 1);
-        if (s.runLeft > room) {
-          for (uint16_t i = 0; i < room; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
-          out += room;
-          s.runLeft -= room;
-          room = 0;
-          s.resumeState = kWriteRun;
-          goto suspend;
-        }
-        for (uint16_t i = 0; i < s.runLeft; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
-        out += s.runLeft;
-        room -= s.runLeft;
-        s.markerPending = 0;
-      } else if (byte == kMarker) {
-        s.markerPending = 1;
-      } else {
-        *out++ = byte;
-        --room;
-        s.lastByte = byte;
+        s.lastByte = out[plain - 1];
+        out += plain;
+        room = static_cast<uint16_t>(room - plain);
+        s.stackDepth = static_cast<uint16_t>(s.stackDepth - plain);
+        continue;
       }
+      const uint8_t count = state.decodeStack[--s.stackDepth];
+      if (count == 0) {
+        *out++ = kMarker;
+        --room;
+        s.markerPending = 0;
+        continue;
+      }
+      s.runLeft = static_cast<uint16_t>(count - 1);
+      if (s.runLeft > room) {
+        for (uint16_t i = 0; i < room; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
+        out += room;
+        s.runLeft -= room;
+        room = 0;
+        s.resumeState = kWriteRun;
+        goto suspend;
+      }
+      for (uint16_t i = 0; i < s.runLeft; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
+      out += s.runLeft;
+      room -= s.runLeft;
+      s.markerPending = 0;
     }
 
     // The member's first code has no previous code to make an entry from and is not counted.
