@@ -17,6 +17,11 @@ constexpr int16_t kEndCode = 0;
 
 int16_t LiteralCode(uint8_t byte) { return static_cast<int16_t>(-byte - 1); }
 
+struct Match {
+  int16_t code;
+  size_t length;
+};
+
 // An n-bit value goes out least significant bit first, bytes filled from bit 0 upward.
 class BitWriter {
  public:
@@ -54,6 +59,25 @@ class DictionaryModel {
   // The entry for the string of code followed by byte, or 0 when there is none.
   int16_t Child(int16_t code, uint8_t byte) const {
     return static_cast<int16_t>(children_[ChildIndex(code, byte)]);
+  }
+
+  // The longest string at pos that has a code, with the codes of all its prefixes when asked for.
+  Match LongestMatch(std::span<const uint8_t> data, size_t pos, std::vector<int16_t>* prefixes) const {
+    Match match{LiteralCode(data[pos]), 1};
+    if (prefixes) prefixes->push_back(match.code);
+    while (pos + match.length < data.size()) {
+      int16_t longer = Child(match.code, data[pos + match.length]);
+      if (longer == 0) break;
+      match.code = longer;
+      ++match.length;
+      if (prefixes) prefixes->push_back(longer);
+    }
+    return match;
+  }
+
+  unsigned CodeBits(int16_t code) const {
+    if (!flaggedMode_) return codeWidth_;
+    return code < 0 ? 9 : 1 + codeWidth_;
   }
 
   void Write(BitWriter& writer, int16_t code) const {
@@ -157,19 +181,37 @@ std::vector<uint8_t> Method10Encoder::Encode(std::span<const uint8_t> data) cons
   const std::vector<uint8_t> runs = RunEncode(data);
   auto model = std::make_unique<DictionaryModel>();
   BitWriter writer;
+  std::vector<int16_t> prefixes;
   size_t pos = 0;
   while (pos < runs.size()) {
-    int16_t code = LiteralCode(runs[pos]);
-    size_t end = pos + 1;
-    while (end < runs.size()) {
-      int16_t longer = model->Child(code, runs[end]);
-      if (longer == 0) break;
-      code = longer;
-      ++end;
+    // prefixes[k - 1] is the code of the first k bytes; the longest match is the greedy choice.
+    prefixes.clear();
+    model->LongestMatch(runs, pos, &prefixes);
+    // One code of lookahead: take the prefix that, together with the longest match behind it, costs
+    // the fewest bits per byte. On text and machine code this packs tighter than the longest match.
+    size_t take = prefixes.size();
+    if (pos + take < runs.size()) {
+      size_t bestBytes = 0;
+      size_t bestBits = 1;
+      for (size_t length = prefixes.size(); length >= 1; --length) {
+        size_t bytes = length;
+        size_t bits = model->CodeBits(prefixes[length - 1]);
+        if (pos + length < runs.size()) {
+          Match next = model->LongestMatch(runs, pos + length, nullptr);
+          bytes += next.length;
+          bits += model->CodeBits(next.code);
+        }
+        if (bytes * bestBits > bestBytes * bits) {
+          bestBytes = bytes;
+          bestBits = bits;
+          take = length;
+        }
+      }
     }
+    const int16_t code = prefixes[take - 1];
     model->Write(writer, code);
     model->Apply(code, runs[pos]);
-    pos = end;
+    pos += take;
   }
   model->Write(writer, kEndCode);
   return writer.Finish();
