@@ -97,18 +97,7 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
     case kWriteString:
       goto writeString;
     case kWriteRun:
-      if (s.runLeft > room) {
-        for (uint16_t i = 0; i < room; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
-        out += room;
-        s.runLeft -= room;
-        room = 0;
-        goto suspend;
-      }
-      for (uint16_t i = 0; i < s.runLeft; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
-      out += s.runLeft;
-      room -= s.runLeft;
-      s.markerPending = 0;
-      goto writeString;
+      goto writeRun;
     case kMiddleByte:
       goto middleByte;
     case kLastPiece:
@@ -261,25 +250,28 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         s.stackDepth = static_cast<uint16_t>(s.stackDepth - plain);
         continue;
       }
-      const uint8_t count = state.decodeStack[--s.stackDepth];
-      if (count == 0) {
-        *out++ = kMarker;
-        --room;
-        s.markerPending = 0;
-        continue;
+      {
+        const uint8_t count = state.decodeStack[--s.stackDepth];
+        if (count == 0) {
+          *out++ = kMarker;
+          --room;
+          s.markerPending = 0;
+          continue;
+        }
+        s.runLeft = static_cast<uint16_t>(count - 1);
       }
-      s.runLeft = static_cast<uint16_t>(count - 1);
-      if (s.runLeft > room) {
-        for (uint16_t i = 0; i < room; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
-        out += room;
-        s.runLeft -= room;
-        room = 0;
+    writeRun:
+      {
+        const uint16_t copies = s.runLeft < room ? s.runLeft : room;
+        for (uint16_t i = 0; i < copies; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
+        out += copies;
+        room = static_cast<uint16_t>(room - copies);
+        s.runLeft = static_cast<uint16_t>(s.runLeft - copies);
+      }
+      if (s.runLeft > 0) {
         s.resumeState = kWriteRun;
         goto suspend;
       }
-      for (uint16_t i = 0; i < s.runLeft; ++i) out[i] = static_cast<uint8_t>(s.lastByte);
-      out += s.runLeft;
-      room -= s.runLeft;
       s.markerPending = 0;
     }
 
