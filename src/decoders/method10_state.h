@@ -1,0 +1,49 @@
+// The method-10 decoder's whole state, laid out from offset 0 of the WorkArea. It is the largest state
+// of all decoders and fills the WorkArea exactly, so the fields are packed without padding.
+#pragma once
+
+#include <cstdint>
+
+namespace sfx {
+
+inline constexpr uint16_t kMethod10EntryCount = 7935;  // dictionary indices 1 to 7935; 0 is never used
+inline constexpr uint16_t kMethod10HistoryLength = 500;
+
+#pragma pack(push, 1)
+
+// The scalar fields: loaded into a working copy at every block call and stored back on suspension.
+struct Method10Scalars {
+  uint8_t codeWidth;        // bits in an entry code's value (and, in shared mode, in every code's)
+  uint16_t widthLimit;      // codeWidth grows when highestEntry reaches this
+  uint8_t mode;             // 1: flagged mode, 0: shared mode
+  uint16_t highestEntry;    // highest dictionary index in use
+  uint16_t firstByte;       // low byte: first byte of the current code's string
+  int16_t prevCode;         // 0 before the member's first code
+  int16_t curCode;          // the code being read; while it is read, the value assembled so far
+  uint16_t sweepHand;       // entry where the last recycling sweep stopped
+  uint16_t stackDepth;      // bytes on decodeStack
+  int16_t entryRefCount;    // 1s in history
+  int16_t historyPos;       // next slot of history
+  uint16_t markerPending;   // a 90h marker was taken, its count byte is awaited
+  uint16_t runLeft;         // copies of lastByte still due for the current run
+  uint16_t lastByte;        // low byte: the last plain byte written, the byte a run repeats
+  int16_t bitPos;           // bits used of the current input byte; across bytes: bits still missing
+  uint16_t flagBit;         // flagged mode: the current code's flag bit was 1
+  uint16_t bitCount;        // bits of the value to read; across bytes: bits obtained so far
+  uint16_t resumeState;     // where the next block call goes on
+};
+
+struct Method10State {
+  Method10Scalars scalars;
+  uint8_t decodeStack[kMethod10EntryCount + 1];  // current string, first byte on top
+  int16_t prefixCode[kMethod10EntryCount + 1];
+  uint8_t suffixByte[kMethod10EntryCount + 1];
+  uint8_t entryAge[kMethod10EntryCount + 1];
+  uint8_t history[kMethod10HistoryLength];  // 1: entry code, 0: literal code, over the last 500 codes
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(Method10State) == 40214, "Method10State must fill the WorkArea exactly");
+
+}  // namespace sfx
