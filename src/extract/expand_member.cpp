@@ -4,6 +4,7 @@
 #include "console/exit_status.h"
 #include "console/print.h"
 #include "decoders/decoder_contract.h"
+#include "decoders/method10_decoder.h"
 #include "extract/crc16.h"
 #include "extract/progress_bar.h"
 
@@ -45,6 +46,9 @@ uint16_t FlushOutput(RunContext& run, Expansion& expansion) {
 BlockDecoder InitialiseDecoder(RunContext& run, uint8_t method, void*& state) {
   state = run.workArea;
   switch (method) {
+    case 10:
+      Method10Init(run.workArea);
+      return Method10Decode;
     default:
       return nullptr;
   }
@@ -52,7 +56,7 @@ BlockDecoder InitialiseDecoder(RunContext& run, uint8_t method, void*& state) {
 
 }  // namespace
 
-bool IsSupportedMethod(uint8_t method) { return method == kStored; }
+bool IsSupportedMethod(uint8_t method) { return method == kStored || method == 10; }
 
 uint8_t ExpandMember(RunContext& run) {
   Dos& dos = run.dos;

@@ -1,5 +1,6 @@
 #include "pack/encoder.h"
 
+#include "pack/method10_encoder.h"
 #include "pack/run_encoder.h"
 #include "pack/stored_encoder.h"
 
@@ -11,6 +12,8 @@ std::unique_ptr<Encoder> MakeEncoder(uint8_t method, const EncoderOptions&) {
       return std::make_unique<StoredEncoder>();
     case 3:
       return std::make_unique<RunEncoder>();
+    case 10:
+      return std::make_unique<Method10Encoder>();
     default:
       return nullptr;
   }

@@ -172,6 +172,7 @@ DosResult FakeDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   auto it = handles_.find(handle);
   if (it == handles_.end() || !it->second.writable) return {kDosAccessDenied, 0};
   OpenFile& open = it->second;
+  writeCounts_[open.path].push_back(count);
   for (const Fault& fault : writeFaults_) {
     if (fault.path == open.path && count > 0 && open.position + count > fault.from) return {fault.code, 0};
   }
@@ -184,6 +185,11 @@ DosResult FakeDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   if (take > 0) std::memcpy(bytes.data() + open.position, buffer, take);
   open.position += take;
   return {0, take};
+}
+
+std::vector<uint16_t> FakeDos::WriteCounts(const std::string& path) const {
+  auto it = writeCounts_.find(Normalise(path));
+  return it == writeCounts_.end() ? std::vector<uint16_t>{} : it->second;
 }
 
 DosResult FakeDos::Delete(const char* path) {

@@ -56,6 +56,9 @@ class FakeDos final : public Dos {
   };
   const std::vector<FileEvent>& FileEvents() const { return events_; }
 
+  // The count of every write to a file, in order.
+  std::vector<uint16_t> WriteCounts(const std::string& path) const;
+
   const std::string& Console() const { return console_; }
   std::optional<uint8_t> ExitCode() const { return exitCode_; }
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
@@ -121,6 +124,7 @@ class FakeDos final : public Dos {
   std::map<std::string, uint32_t> sizeLimits_;
   std::map<std::string, uint16_t> createFaults_;
   std::vector<FileEvent> events_;
+  std::map<std::string, std::vector<uint16_t>> writeCounts_;
 };
 
 }  // namespace sfx
