@@ -1,0 +1,22 @@
+// Whole-file reads and the atomic write by which a failed command leaves no output behind.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace sfx {
+
+// Throws ToolError naming the file when it cannot be read or is not a regular file.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+// Writes a temporary file in path's directory and renames it to path, so that path either keeps
+// what it had or holds all of bytes. The mode is applied through the umask. Throws ToolError.
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode);
+
+// The last component of a path.
+std::string BaseName(const std::string& path);
+
+}  // namespace sfx
