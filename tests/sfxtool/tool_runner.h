@@ -36,6 +36,11 @@ inline std::string ReadText(const std::filesystem::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+inline void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+}
+
 class ToolSandbox {
  public:
   ToolSandbox() {

@@ -51,13 +51,13 @@ void PrintListing(const Archive& archive) {
     PrintComment(*archive.comment, "");
     std::printf("\n");
   }
-  std::printf("%-12s  %-11s  %10s  %10s  %5s  %-10s  %-8s  %s\n", "Name", "Method", "Packed",
+  std::printf("%-12s  %-14s  %10s  %10s  %5s  %-10s  %-8s  %s\n", "Name", "Method", "Packed",
               "Expanded", "Ratio", "Date", "Time", "CRC");
   uint64_t totalPacked = 0;
   uint64_t totalExpanded = 0;
   for (const ArchiveMember& member : archive.members) {
     const MemberHeader& header = member.header;
-    std::printf("%s  %2u %-8s  %10u  %10u  %5s  %s  %s  %04X\n", PaddedName(header.name).c_str(),
+    std::printf("%s  %2u %-11s  %10u  %10u  %5s  %s  %s  %04X\n", PaddedName(header.name).c_str(),
                 header.method, MethodWord(header.method).c_str(), header.packedSize,
                 header.expandedSize, Ratio(header.packedSize, header.expandedSize).c_str(),
                 FormatDosDate(header.date).c_str(), FormatDosTime(header.time).c_str(), header.crc);
@@ -67,7 +67,7 @@ void PrintListing(const Archive& archive) {
   }
   std::string count = std::to_string(archive.members.size()) +
                       (archive.members.size() == 1 ? " member" : " members");
-  std::printf("%-12s  %11s  %10llu  %10llu  %5s\n", count.c_str(), "",
+  std::printf("%-12s  %14s  %10llu  %10llu  %5s\n", count.c_str(), "",
               static_cast<unsigned long long>(totalPacked),
               static_cast<unsigned long long>(totalExpanded), Ratio(totalPacked, totalExpanded).c_str());
 }
