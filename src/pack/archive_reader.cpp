@@ -1,5 +1,6 @@
 #include "pack/archive_reader.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "pack/little_endian.h"

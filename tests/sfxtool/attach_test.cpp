@@ -6,10 +6,10 @@
 namespace sfx {
 namespace {
 
-using testing::Bytes;
-using testing::ReadBytes;
-using testing::ToolSandbox;
-using testing::WriteBytes;
+using tool_test::Bytes;
+using tool_test::ReadBytes;
+using tool_test::ToolSandbox;
+using tool_test::WriteBytes;
 
 // A stored member "hi" named A, then the end marker and the closing bytes.
 const Bytes kArchive = {0x1A, 0x02, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0,

@@ -9,9 +9,9 @@
 namespace sfx {
 namespace {
 
-using testing::Bytes;
-using testing::ReadBytes;
-using testing::ToolSandbox;
+using tool_test::Bytes;
+using tool_test::ReadBytes;
+using tool_test::ToolSandbox;
 using ::testing::HasSubstr;
 
 // Member headers of a.txt "hello\n" and b.dat "world world\n", both last changed at
@@ -154,7 +154,7 @@ TEST_F(CreateTest, KeepsAnExistingOutputWhenItFails) {
   box_.Write("out.exe", "previous");
   auto run = box_.Run({"create", "out.exe", "a.txt", "missing.txt"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(testing::ReadText(box_.Path("out.exe")), "previous");
+  EXPECT_EQ(tool_test::ReadText(box_.Path("out.exe")), "previous");
   EXPECT_EQ(box_.Files(), (std::set<std::string>{"a.txt", "b.dat", "out.exe"}));
 }
 

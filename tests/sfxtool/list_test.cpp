@@ -7,10 +7,10 @@
 namespace sfx {
 namespace {
 
-using testing::Bytes;
-using testing::ReadBytes;
-using testing::ToolSandbox;
-using testing::WriteBytes;
+using tool_test::Bytes;
+using tool_test::ReadBytes;
+using tool_test::ToolSandbox;
+using tool_test::WriteBytes;
 
 ArchiveMember Member(uint8_t method, const std::string& name, size_t packed, uint32_t expanded,
                      uint16_t crc) {

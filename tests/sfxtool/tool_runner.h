@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace sfx::testing {
+namespace sfx::tool_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -97,4 +97,4 @@ class ToolSandbox {
   std::filesystem::path root_;
 };
 
-}  // namespace sfx::testing
+}  // namespace sfx::tool_test
