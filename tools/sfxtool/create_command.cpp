@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -96,11 +94,10 @@ InputFile PackFile(const std::string& path, const Encoder& encoder) {
   } catch (const PackError& error) {
     throw ToolError(path, std::string("cannot be a member: ") + error.what());
   }
-  std::vector<uint8_t> contents = ReadWholeFile(path);
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) throw ToolError(path, "cannot read its modification time");
+  std::time_t modified = 0;
+  std::vector<uint8_t> contents = ReadWholeFile(path, &modified);
   try {
-    return {path, PackMember(dosName, ToDosDateTime(info.st_mtime), contents, encoder)};
+    return {path, PackMember(dosName, ToDosDateTime(modified), contents, encoder)};
   } catch (const PackError& error) {
     throw ToolError(path, error.what());
   }

@@ -38,12 +38,13 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modified) {
   FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) FailWithErrno(path);
   struct stat info;
   if (fstat(file.Get(), &info) != 0) FailWithErrno(path);
   if (!S_ISREG(info.st_mode)) throw ToolError(path, "not a regular file");
+  if (modified) *modified = info.st_mtime;
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(info.st_size));
   uint8_t buffer[65536];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 #include <sys/types.h>
@@ -9,8 +10,9 @@
 
 namespace sfx {
 
-// Throws ToolError naming the file when it cannot be read or is not a regular file.
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// Throws ToolError naming the file when it cannot be read or is not a regular file. The
+// modification time, when asked for, is that of the file that was read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modified = nullptr);
 
 // Writes a temporary file in path's directory and renames it to path, so that path either keeps
 // what it had or holds all of bytes. The mode is applied through the umask. Throws ToolError.
