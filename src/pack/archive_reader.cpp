@@ -12,7 +12,8 @@ enum class HeaderKind { kMember, kEnd, kInvalid };
 
 class Reader {
  public:
-  Reader(std::span<const uint8_t> bytes, uint64_t fileOffset) : bytes_(bytes), fileOffset_(fileOffset) {}
+  Reader(std::span<const uint8_t> bytes, uint64_t fileOffset)
+      : bytes_(bytes), fileOffset_(fileOffset) {}
 
   ArchiveReadResult Read() {
     if (ReadMembers()) ReadRecords();
@@ -93,7 +94,8 @@ class Reader {
     size_t nextCommentIndex = 0;
     while (pos_ < bytes_.size()) {
       if (bytes_[pos_] != kRecordMarker) {
-        Damage("bad extended record at offset " + Offset(pos_) + ", the records behind it are not read");
+        Damage("bad extended record at offset " + Offset(pos_) +
+               ", the records behind it are not read");
         return;
       }
       if (Remaining(pos_) >= 2 && bytes_[pos_ + 1] == kEndRecordType) return;

@@ -1,6 +1,7 @@
-// Reads an archive the way the stub walks it, so that a listing shows what an extraction would meet:
-// a damaged member header is passed over up to the next header the stub would accept, and comment
-// records are matched to members by their order. Whatever cannot be read is described in damage.
+// Reads an archive the way the stub walks it, so that a listing shows what an extraction would
+// meet: a damaged member header is passed over up to the next header the stub would accept, and
+// comment records are matched to members by their order. Whatever cannot be read is described in
+// damage.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,9 @@ namespace sfx {
 
 std::string EncodeCommentText(std::string_view utf8) {
   std::string bytes = Utf8ToCp437(utf8);
-  if (bytes.find('\0') != std::string::npos) throw PackError("a comment cannot hold a NUL character");
+  if (bytes.find('\0') != std::string::npos) {
+    throw PackError("a comment cannot hold a NUL character");
+  }
   std::string stored;
   stored.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {

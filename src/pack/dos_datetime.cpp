@@ -30,13 +30,15 @@ DosDateTime ToDosDateTime(std::time_t moment) {
 
 std::string FormatDosDate(uint16_t date) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1980 + (date >> 9), date >> 5 & 0xF, date & 0x1F);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1980 + (date >> 9), date >> 5 & 0xF,
+                date & 0x1F);
   return text;
 }
 
 std::string FormatDosTime(uint16_t time) {
   char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time >> 11, time >> 5 & 0x3F, (time & 0x1F) * 2);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time >> 11, time >> 5 & 0x3F,
+                (time & 0x1F) * 2);
   return text;
 }
 

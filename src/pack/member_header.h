@@ -1,5 +1,5 @@
-// The 29-byte header in front of every member's packed data, and the limits the stub applies when it
-// judges one: a header outside them reads as damage there.
+// The 29-byte header in front of every member's packed data, and the limits the stub applies when
+// it judges one: a header outside them reads as damage there.
 #pragma once
 
 #include <array>

@@ -11,7 +11,8 @@ class PackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The input is damaged rather than unsuitable: a file that was meant to be an archive but is broken.
+// The input is damaged rather than unsuitable: a file that was meant to be an archive but is
+// broken.
 class DamageError : public PackError {
  public:
   using PackError::PackError;

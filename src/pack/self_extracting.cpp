@@ -40,7 +40,7 @@ LocatedArchive LocateArchive(std::span<const uint8_t> file) {
   if (offset < tag + kStubFieldsSize || offset > file.size() ||
       FindStubFields(file.first(offset)) != tag) {
     throw DamageError("damaged self-extracting file: ArchiveOffset " + std::to_string(offset) +
-                    " does not point behind the stub");
+                      " does not point behind the stub");
   }
   return {offset, true};
 }

@@ -1,4 +1,5 @@
-// A self-extracting file: a copy of the stub with its fields filled in, the archive right behind it.
+// A self-extracting file: a copy of the stub with its fields filled in, the archive right behind
+// it.
 #pragma once
 
 #include <cstddef>

@@ -32,7 +32,9 @@ void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {
     throw ToolError(path, error.what());
   }
   ArchiveReadResult read = ReadArchive(archive);
-  if (!read.damage.empty()) throw ToolError(path, "damaged archive: " + read.damage.front(), kExitDamaged);
+  if (!read.damage.empty()) {
+    throw ToolError(path, "damaged archive: " + read.damage.front(), kExitDamaged);
+  }
 }
 
 }  // namespace

@@ -42,9 +42,11 @@ constexpr const char* kHelp =
     "CR LF line ends.\n";
 
 const OptionSpec kOptions[] = {
-    {"method", 'm', true},          {"max-bits", 0, true},       {"stub", 0, true},
-    {"self-name", 0, true},         {"comment", 0, true},        {"comment-file", 0, true},
-    {"member-comment", 0, true},    {"member-comment-file", 0, true}, {"help", 'h', false},
+    {"method", 'm', true},       {"max-bits", 0, true},
+    {"stub", 0, true},           {"self-name", 0, true},
+    {"comment", 0, true},        {"comment-file", 0, true},
+    {"member-comment", 0, true}, {"member-comment-file", 0, true},
+    {"help", 'h', false},
 };
 
 std::string EncodeComment(const std::string& subject, const std::string& utf8) {
@@ -64,7 +66,9 @@ std::unique_ptr<Encoder> ChooseEncoder(const ParsedArgs& parsed) {
   uint8_t method = 2;
   if (const std::string* given = parsed.Single("method")) {
     auto parsedMethod = ParseMethod(*given);
-    if (!parsedMethod) throw ToolError("", "unknown method " + *given + " (see sfxtool create --help)");
+    if (!parsedMethod) {
+      throw ToolError("", "unknown method " + *given + " (see sfxtool create --help)");
+    }
     method = *parsedMethod;
   }
   EncoderOptions options;
@@ -107,7 +111,9 @@ InputFile PackFile(const std::string& path, const Encoder& encoder) {
 std::pair<size_t, std::string> SplitMemberComment(const std::string& option, const std::string& arg,
                                                   const std::vector<InputFile>& inputs) {
   size_t equals = arg.find('=');
-  if (equals == std::string::npos) throw ToolError("", "--" + option + " needs NAME=..., not " + arg);
+  if (equals == std::string::npos) {
+    throw ToolError("", "--" + option + " needs NAME=..., not " + arg);
+  }
   std::string name = arg.substr(0, equals);
   std::string dosName;
   try {
@@ -128,8 +134,8 @@ Archive BuildArchive(const ParsedArgs& parsed, std::span<const std::string> file
     InputFile input = PackFile(path, *encoder);
     auto [earlier, added] = pathByName.emplace(input.member.header.name, path);
     if (!added) {
-      throw ToolError(path, "its DOS name " + input.member.header.name + " is also that of " +
-                                earlier->second);
+      throw ToolError(
+          path, "its DOS name " + input.member.header.name + " is also that of " + earlier->second);
     }
     inputs.push_back(std::move(input));
   }

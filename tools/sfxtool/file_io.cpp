@@ -13,7 +13,9 @@
 namespace sfx {
 namespace {
 
-[[noreturn]] void FailWithErrno(const std::string& path) { throw ToolError(path, std::strerror(errno)); }
+[[noreturn]] void FailWithErrno(const std::string& path) {
+  throw ToolError(path, std::strerror(errno));
+}
 
 class FileDescriptor {
  public:

@@ -1,11 +1,12 @@
 // Whole-file reads and the atomic write by which a failed command leaves no output behind.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <span>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace sfx {

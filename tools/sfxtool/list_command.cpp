@@ -69,7 +69,8 @@ void PrintListing(const Archive& archive) {
                       (archive.members.size() == 1 ? " member" : " members");
   std::printf("%-12s  %14s  %10llu  %10llu  %5s\n", count.c_str(), "",
               static_cast<unsigned long long>(totalPacked),
-              static_cast<unsigned long long>(totalExpanded), Ratio(totalPacked, totalExpanded).c_str());
+              static_cast<unsigned long long>(totalExpanded),
+              Ratio(totalPacked, totalExpanded).c_str());
 }
 
 }  // namespace
@@ -80,7 +81,9 @@ int RunList(std::span<const std::string> args) {
     std::fputs(kHelp, stdout);
     return kExitSuccess;
   }
-  if (parsed.operands.size() != 1) throw ToolError("", "list needs one FILE (see sfxtool list --help)");
+  if (parsed.operands.size() != 1) {
+    throw ToolError("", "list needs one FILE (see sfxtool list --help)");
+  }
   const std::string& path = parsed.operands[0];
   std::vector<uint8_t> file = ReadWholeFile(path);
   LocatedArchive located;

@@ -7,7 +7,8 @@
 
 namespace sfx {
 
-// "stored", "run", "lzw+run", "lzw", "dict", "window"; "unsupported" for the methods the stub refuses.
+// "stored", "run", "lzw+run", "lzw", "dict", "window"; "unsupported" for the methods the stub
+// refuses.
 std::string MethodWord(uint8_t method);
 
 // A method given as its number or its word; nullopt for anything the stub could not expand.

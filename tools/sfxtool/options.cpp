@@ -15,7 +15,8 @@ namespace {
 }  // namespace
 
 bool ParsedArgs::Has(const std::string& longName) const {
-  return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == longName; });
+  return std::any_of(options.begin(), options.end(),
+                     [&](const auto& o) { return o.first == longName; });
 }
 
 const std::string* ParsedArgs::Single(const std::string& longName) const {
@@ -53,7 +54,8 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
     std::optional<std::string> attached;
     if (arg[1] == '-') {
       size_t equals = arg.find('=');
-      std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      std::string name =
+          arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
       if (equals != std::string::npos) attached = arg.substr(equals + 1);
       for (const auto& s : specs) {
         if (s.longName == name) spec = &s;
