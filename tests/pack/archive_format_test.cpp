@@ -79,8 +79,9 @@ TEST(WriteArchive, RefusesACommentForAMemberBeyondTheSixteenBitIndex) {
 }
 
 TEST(ReadArchive, GivesBackWhatWasWritten) {
-  Archive archive{"about\r\nall", {Stored("A.TXT", {'h', 'i'}, "one"), Stored("B", {0x1A, 0x00, 0xFE}),
-                                   Stored("C", {}, "")}};
+  Archive archive{"about\r\nall",
+                  {Stored("A.TXT", {'h', 'i'}, "one"), Stored("B", {0x1A, 0x00, 0xFE}),
+                   Stored("C", {}, "")}};
   ArchiveReadResult read = ReadArchive(WriteArchive(archive));
   EXPECT_EQ(read.archive, archive);
   EXPECT_THAT(read.damage, IsEmpty());
@@ -138,18 +139,22 @@ TEST(ReadArchive, ListsWhatCanBeReadAndDescribesTheDamage) {
        "bad member header at offset 131, nothing readable behind it"},
       {"header cut short", Concat({aBytes, Bytes(bHeader.begin(), bHeader.begin() + 20)}),
        {"A"}, "bad member header at offset 131, nothing readable behind it"},
-      {"packed data cut short", Concat({HeaderBytes(a), {'a'}}), {"A"}, "A: packed data cut short, 1 of 2 bytes"},
+      {"packed data cut short", Concat({HeaderBytes(a), {'a'}}), {"A"},
+       "A: packed data cut short, 1 of 2 bytes"},
       {"bad record marker", Concat({aBytes, kEndMarker, {0x55}, CommentRecord(1, "x")}), {"A"},
        "bad extended record at offset 133"},
       {"record header cut short", Concat({aBytes, kEndMarker, {0xFE, 0x01, 0x01}}), {"A"},
        "extended record at offset 133 cut short"},
-      {"comment text cut short", Concat({aBytes, kEndMarker, Bytes{0xFE, 1, 1, 0, 9, 0, 0, 0, 'x'}}),
-       {"A"}, "extended record at offset 133 cut short, 1 of 9 bytes"},
+      {"comment text cut short",
+       Concat({aBytes, kEndMarker, Bytes{0xFE, 1, 1, 0, 9, 0, 0, 0, 'x'}}), {"A"},
+       "extended record at offset 133 cut short, 1 of 9 bytes"},
       {"comments out of order",
-       Concat({aBytes, bBytes, kEndMarker, CommentRecord(2, "b"), CommentRecord(1, "a"), kRecordsEnd}),
+       Concat({aBytes, bBytes, kEndMarker, CommentRecord(2, "b"), CommentRecord(1, "a"),
+               kRecordsEnd}),
        {"A", "B"}, "comment for member 1 at offset 172 is out of order"},
-      {"comment for a missing member", Concat({aBytes, kEndMarker, CommentRecord(5, "e"), kRecordsEnd}),
-       {"A"}, "comment for member 5 at offset 133, but the archive has 1 members"},
+      {"comment for a missing member",
+       Concat({aBytes, kEndMarker, CommentRecord(5, "e"), kRecordsEnd}), {"A"},
+       "comment for member 5 at offset 133, but the archive has 1 members"},
   };
   for (const DamageCase& c : cases) {
     ArchiveReadResult read = ReadArchive(c.bytes, 100);

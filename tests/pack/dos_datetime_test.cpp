@@ -53,7 +53,8 @@ TEST_F(DosDateTimeTest, PacksLocalTimeWithSecondsHalvedAndClampsToTheYearsDosKno
 }
 
 TEST_F(DosDateTimeTest, PutsTheFieldsInTheirBits) {
-  EXPECT_EQ(ToDosDateTime(1614834367), (DosDateTime{(41 << 9) | (3 << 5) | 4, (5 << 11) | (6 << 5) | 3}));
+  EXPECT_EQ(ToDosDateTime(1614834367),
+            (DosDateTime{(41 << 9) | (3 << 5) | 4, (5 << 11) | (6 << 5) | 3}));
   EXPECT_EQ(ToDosDateTime(0), (DosDateTime{0x0021, 0x0000}));
   EXPECT_EQ(ToDosDateTime(4354819200), (DosDateTime{0xFF9F, 0xBF7D}));
 }

@@ -35,7 +35,8 @@ TEST(MemberHeader, AcceptsWhatTheStubAcceptsAsAMember) {
   for (const Case& c : cases) {
     MemberHeader header{c.method, "A", c.packedSize, 0, 0, 0, c.expandedSize};
     EXPECT_EQ(IsAcceptedMember(header), c.accepted)
-        << "method " << int{c.method} << " packed " << c.packedSize << " expanded " << c.expandedSize;
+        << "method " << int{c.method} << " packed " << c.packedSize << " expanded "
+        << c.expandedSize;
   }
 }
 

@@ -49,7 +49,8 @@ TEST(AttachCommand, RefusesAnythingButAWholePlainArchive) {
       {{"attach", "--stub", "sfx.exe", "plain.arc", "out.exe"}, 2,
        "sfxtool: sfx.exe: this stub already carries an archive at offset " +
            std::to_string(ReadBytes(SFX_STUB_PATH).size()) + "\n"},
-      {{"attach", "plain.arc"}, 2, "sfxtool: attach needs ARCHIVE and OUT (see sfxtool attach --help)\n"},
+      {{"attach", "plain.arc"}, 2,
+       "sfxtool: attach needs ARCHIVE and OUT (see sfxtool attach --help)\n"},
   };
   for (const Case& c : cases) {
     auto run = box.Run(c.args);

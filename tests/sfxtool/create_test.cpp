@@ -61,7 +61,8 @@ TEST_F(CreateTest, WritesTheStubThenTheStoredArchiveByteForByte) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ArchiveOf("Setup.exe", "SETUP.EXE"), Concat({kStoredMembers, {0x1A, 0x00, 0xFE, 0x00}}));
+  EXPECT_EQ(ArchiveOf("Setup.exe", "SETUP.EXE"),
+            Concat({kStoredMembers, {0x1A, 0x00, 0xFE, 0x00}}));
 
   struct stat info;
   ASSERT_EQ(stat(box_.Path("Setup.exe").c_str(), &info), 0);
@@ -72,9 +73,9 @@ TEST_F(CreateTest, WritesTheStubThenTheStoredArchiveByteForByte) {
 
 TEST_F(CreateTest, StoresCommentsInCodePage437WithCrLfInMemberOrder) {
   box_.Write("about.txt", "Gr\xC3\xBC\xC3\x9F" "e\nfrom us\r\n");
-  auto run = box_.Run({"create", "--self-name", "inst.com", "--member-comment-file", "A.txt=about.txt",
-                       "--comment=Hi\nthere", "--member-comment", "B.DAT=\xC3\xA9", "out", "a.txt",
-                       "b.dat"});
+  auto run = box_.Run({"create", "--self-name", "inst.com", "--member-comment-file",
+                       "A.txt=about.txt", "--comment=Hi\nthere", "--member-comment",
+                       "B.DAT=\xC3\xA9", "out", "a.txt", "b.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
   Bytes records = {
       0xFE, 0x01, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 'H', 'i', '\r', '\n', 't', 'h', 'e', 'r', 'e',
@@ -93,7 +94,8 @@ TEST_F(CreateTest, PacksWithTheChosenMethod) {
   Bytes archive = ArchiveOf("out.exe", "OUT.EXE");
   ASSERT_GE(archive.size(), 29u);
   EXPECT_EQ(archive[1], 3);
-  EXPECT_EQ(Bytes(archive.begin() + 29, archive.end()), (Bytes{'z', 0x90, 100, 0x1A, 0x00, 0xFE, 0x00}));
+  EXPECT_EQ(Bytes(archive.begin() + 29, archive.end()),
+            (Bytes{'z', 0x90, 100, 0x1A, 0x00, 0xFE, 0x00}));
 }
 
 struct RefusalCase {
@@ -132,10 +134,11 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
        "sfxtool: --max-bits must be 9 to 13, not 14\n"},
       {{"create", "--bogus", "out.exe", "a.txt"},
        "sfxtool: unknown option --bogus (see sfxtool create --help)\n"},
-      {{"create", "out.exe"}, "sfxtool: create needs OUT and at least one FILE (see sfxtool create --help)\n"},
+      {{"create", "out.exe"},
+       "sfxtool: create needs OUT and at least one FILE (see sfxtool create --help)\n"},
       {{"create", "setup-program.exe", "a.txt"},
-       "sfxtool: setup-program.exe: not an 8.3 name (1 to 8 characters, optionally a dot and 1 to 3 "
-       "more); give the self-extracting file's DOS name with --self-name\n"},
+       "sfxtool: setup-program.exe: not an 8.3 name (1 to 8 characters, optionally a dot and 1 "
+       "to 3 more); give the self-extracting file's DOS name with --self-name\n"},
       {{"create", "--self-name", "a+b.exe", "out.exe", "a.txt"},
        "sfxtool: --self-name a+b.exe: U+002B (+) is not allowed in a DOS name\n"},
       {{"create", "--stub", "fake-stub", "out.exe", "a.txt"},

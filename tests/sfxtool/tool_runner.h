@@ -65,7 +65,9 @@ class ToolSandbox {
   std::set<std::string> Files() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_ / "work")) {
-      if (entry.is_regular_file()) names.insert(entry.path().lexically_relative(root_ / "work").string());
+      if (entry.is_regular_file()) {
+        names.insert(entry.path().lexically_relative(root_ / "work").string());
+      }
     }
     return names;
   }
