@@ -27,7 +27,7 @@ TEST(ListCommand, ShowsEveryMethodSizeRatioDateTimeAndCrcOfAPlainArchive) {
   ToolSandbox box;
   Archive archive;
   archive.members = {Member(3, "RUN.TXT", 50, 200, 0x00AB), Member(8, "LZW8.BIN", 3, 0, 0),
-                     Member(9, "LZW9", 1, 3, 0xFFFF), Member(10, "DICT.DAT", 2, 3, 0x1234),
+                     Member(9, "LZW9", 1, 3, 0xFFFF), Member(10, "CAF\x82.DAT", 2, 3, 0x1234),
                      Member(11, "WINDOW.X", 7, 9, 0xBEEF), Member(6, "OLD.ARC", 1, 1, 1)};
   WriteBytes(box.Path("plain.arc"), WriteArchive(archive));
   auto run = box.Run({"list", "plain.arc"});
@@ -38,7 +38,7 @@ TEST(ListCommand, ShowsEveryMethodSizeRatioDateTimeAndCrcOfAPlainArchive) {
             "RUN.TXT        3 run                  50         200    25%  1980-01-01  00:00:00  00AB\n"
             "LZW8.BIN       8 lzw+run               3           0      -  1980-01-01  00:00:00  0000\n"
             "LZW9           9 lzw                   1           3    33%  1980-01-01  00:00:00  FFFF\n"
-            "DICT.DAT      10 dict                  2           3    67%  1980-01-01  00:00:00  1234\n"
+            "CAF\xC3\xA9.DAT      10 dict                  2           3    67%  1980-01-01  00:00:00  1234\n"
             "WINDOW.X      11 window                7           9    78%  2107-12-31  23:59:58  BEEF\n"
             "OLD.ARC        6 unsupported           1           1   100%  1980-01-01  00:00:00  0001\n"
             "6 members                             64         216    30%\n");

@@ -119,6 +119,7 @@ std::pair<size_t, std::string> SplitMemberComment(const std::string& option, con
   try {
     dosName = ToDosName(name);
   } catch (const PackError&) {
+    // A name that is no DOS name matches no member, which is the error reported below.
   }
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (inputs[i].member.header.name == dosName) return {i, arg.substr(equals + 1)};
