@@ -78,6 +78,8 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     done += static_cast<size_t>(put);
   }
   if (fchmod(file.Get(), mode & ~CurrentUmask()) != 0) fail(errno);
+  // On disk before the rename, so that a crash cannot leave path naming a file half written.
+  if (fsync(file.Get()) != 0) fail(errno);
   if (close(file.Release()) != 0) fail(errno);
   if (rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
 }
