@@ -20,7 +20,8 @@ constexpr const char* kHelp =
     "      --self-name NAME    the DOS name OUT is shipped under (default: OUT's own name)\n"
     "  -h, --help              show this help\n";
 
-const OptionSpec kOptions[] = {{"stub", 0, true}, {"self-name", 0, true}, {"help", 'h', false}};
+const OptionDefinition kOptions[] = {
+    {"stub", 0, true}, {"self-name", 0, true}, {"help", 'h', false}};
 
 // An archive whose stub would stop at damage is refused rather than shipped.
 void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {

@@ -41,7 +41,7 @@ constexpr const char* kHelp =
     "members that way, in any case. Comments are UTF-8 and are stored in code page 437 with\n"
     "CR LF line ends.\n";
 
-const OptionSpec kOptions[] = {
+const OptionDefinition kOptions[] = {
     {"method", 'm', true},       {"max-bits", 0, true},
     {"stub", 0, true},           {"self-name", 0, true},
     {"comment", 0, true},        {"comment-file", 0, true},

@@ -23,7 +23,7 @@ constexpr const char* kHelp =
     "\n"
     "  -h, --help              show this help\n";
 
-const OptionSpec kOptions[] = {{"help", 'h', false}};
+const OptionDefinition kOptions[] = {{"help", 'h', false}};
 
 // Comment lines as the stub shows them: the text, then one line end.
 void PrintComment(const std::string& stored, const char* indent) {

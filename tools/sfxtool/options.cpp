@@ -37,8 +37,8 @@ std::vector<std::string> ParsedArgs::All(const std::string& longName) const {
   return values;
 }
 
-ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> specs,
-                     const std::string& command) {
+ParsedArgs ParseArgs(std::span<const std::string> args,
+                     std::span<const OptionDefinition> definitions, const std::string& command) {
   ParsedArgs parsed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -50,25 +50,25 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
       parsed.operands.push_back(arg);
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionDefinition* definition = nullptr;
     std::optional<std::string> attached;
     if (arg[1] == '-') {
       size_t equals = arg.find('=');
       std::string name =
           arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
       if (equals != std::string::npos) attached = arg.substr(equals + 1);
-      for (const auto& s : specs) {
-        if (s.longName == name) spec = &s;
+      for (const auto& candidate : definitions) {
+        if (candidate.longName == name) definition = &candidate;
       }
     } else {
-      for (const auto& s : specs) {
-        if (s.shortName == arg[1]) spec = &s;
+      for (const auto& candidate : definitions) {
+        if (candidate.shortName == arg[1]) definition = &candidate;
       }
       if (arg.size() > 2) attached = arg.substr(2);
     }
-    if (!spec) Refuse("unknown option " + arg, command);
+    if (!definition) Refuse("unknown option " + arg, command);
     std::string value;
-    if (spec->takesValue) {
+    if (definition->takesValue) {
       if (attached) {
         value = *attached;
       } else if (i + 1 < args.size()) {
@@ -77,9 +77,9 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
         Refuse(arg + " needs a value", command);
       }
     } else if (attached) {
-      Refuse("--" + spec->longName + " takes no value", command);
+      Refuse("--" + definition->longName + " takes no value", command);
     }
-    parsed.options.emplace_back(spec->longName, value);
+    parsed.options.emplace_back(definition->longName, value);
   }
   return parsed;
 }

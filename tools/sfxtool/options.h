@@ -9,7 +9,7 @@
 
 namespace sfx {
 
-struct OptionSpec {
+struct OptionDefinition {
   std::string longName;  // without the leading --
   char shortName = 0;    // 0 when there is none
   bool takesValue = false;
@@ -26,7 +26,7 @@ struct ParsedArgs {
 };
 
 // Throws ToolError for an unknown option or a missing value; command names the --help to see.
-ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> specs,
-                     const std::string& command);
+ParsedArgs ParseArgs(std::span<const std::string> args,
+                     std::span<const OptionDefinition> definitions, const std::string& command);
 
 }  // namespace sfx
