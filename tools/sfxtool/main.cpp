@@ -1,6 +1,61 @@
+// sfxtool: makes archives and self-extracting files and lists them.
 #include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
 
-int main() {
-  std::fprintf(stderr, "usage: sfxtool create|attach|list ...\n");
-  return 2;
+#include "commands.h"
+#include "tool_error.h"
+
+namespace {
+
+constexpr const char* kVersion = "sfxtool 0.1.0\n";
+
+constexpr const char* kHelp =
+    "usage: sfxtool COMMAND [ARGUMENT]...\n"
+    "\n"
+    "  create OUT FILE...      pack files into the self-extracting file OUT\n"
+    "  attach ARCHIVE OUT      put the stub in front of an existing archive\n"
+    "  list FILE               list a self-extracting file or an archive\n"
+    "\n"
+    "'sfxtool COMMAND --help' describes a command; 'sfxtool --version' shows the version.\n"
+    "Exit status: 0 success, 1 damaged archive, 2 bad usage or a file that cannot be used.\n";
+
+int Dispatch(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    std::fputs(kHelp, stderr);
+    return sfx::kExitUsage;
+  }
+  const std::string& command = args[0];
+  std::span<const std::string> rest = std::span(args).subspan(1);
+  if (command == "create") return sfx::RunCreate(rest);
+  if (command == "attach") return sfx::RunAttach(rest);
+  if (command == "list") return sfx::RunList(rest);
+  if (command == "--help" || command == "-h") {
+    std::fputs(kHelp, stdout);
+    return sfx::kExitSuccess;
+  }
+  if (command == "--version") {
+    std::fputs(kVersion, stdout);
+    return sfx::kExitSuccess;
+  }
+  throw sfx::ToolError("", "unknown command " + command + " (see sfxtool --help)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const sfx::ToolError& error) {
+    if (error.Subject().empty()) {
+      std::fprintf(stderr, "sfxtool: %s\n", error.what());
+    } else {
+      std::fprintf(stderr, "sfxtool: %s: %s\n", error.Subject().c_str(), error.what());
+    }
+    return error.Status();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "sfxtool: %s\n", error.what());
+    return sfx::kExitUsage;
+  }
 }

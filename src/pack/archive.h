@@ -1,0 +1,35 @@
+// An archive in memory: its members in order, each with its packed data, and the comments. Comment
+// texts are code page 437 bytes with CR LF line ends, as the stub shows them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pack/member_header.h"
+
+namespace sfx {
+
+inline constexpr uint8_t kRecordMarker = 0xFE;
+inline constexpr size_t kRecordHeaderSize = 8;
+inline constexpr uint8_t kEndRecordType = 0;
+inline constexpr uint8_t kCommentRecordType = 1;
+inline constexpr size_t kMaxCommentedMember = 0xFFFF;  // the record's member index is 16-bit
+
+struct ArchiveMember {
+  MemberHeader header;  // header.packedSize is packed.size()
+  std::vector<uint8_t> packed;
+  std::optional<std::string> comment;
+
+  bool operator==(const ArchiveMember&) const = default;
+};
+
+struct Archive {
+  std::optional<std::string> comment;
+  std::vector<ArchiveMember> members;
+
+  bool operator==(const Archive&) const = default;
+};
+
+}  // namespace sfx

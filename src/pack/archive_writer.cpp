@@ -1,0 +1,58 @@
+#include "pack/archive_writer.h"
+
+#include <string>
+
+#include "pack/little_endian.h"
+#include "pack/pack_error.h"
+
+namespace sfx {
+namespace {
+
+void CheckMember(const ArchiveMember& member) {
+  const MemberHeader& header = member.header;
+  if (header.packedSize != member.packed.size()) {
+    throw PackError(header.name + ": the header's packed size does not match its data");
+  }
+  if (header.name.empty() || header.name.size() >= kMemberNameSize) {
+    throw PackError("member name '" + header.name + "' must have 1 to 12 characters");
+  }
+  if (!IsAcceptedMember(header)) {
+    throw PackError(header.name + ": method, packed size or expanded size out of range");
+  }
+}
+
+void AppendComment(std::vector<uint8_t>& out, size_t memberIndex, const std::string& text) {
+  if (memberIndex > kMaxCommentedMember) {
+    throw PackError("a comment can be given to the first 65535 members only");
+  }
+  uint8_t header[kRecordHeaderSize];
+  header[0] = kRecordMarker;
+  header[1] = kCommentRecordType;
+  PutU16(&header[2], static_cast<uint16_t>(memberIndex));
+  PutU32(&header[4], static_cast<uint32_t>(text.size()));
+  out.insert(out.end(), header, header + kRecordHeaderSize);
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteArchive(const Archive& archive) {
+  std::vector<uint8_t> out;
+  for (const ArchiveMember& member : archive.members) {
+    CheckMember(member);
+    auto header = EncodeMemberHeader(member.header);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), member.packed.begin(), member.packed.end());
+  }
+  out.push_back(kMemberMarker);
+  out.push_back(kEndMethod);
+  if (archive.comment) AppendComment(out, 0, *archive.comment);
+  for (size_t i = 0; i < archive.members.size(); ++i) {
+    if (archive.members[i].comment) AppendComment(out, i + 1, *archive.members[i].comment);
+  }
+  out.push_back(kRecordMarker);
+  out.push_back(kEndRecordType);
+  return out;
+}
+
+}  // namespace sfx

@@ -1,0 +1,17 @@
+// Lays an archive out as bytes: each member's header and packed data, the end marker 1Ah 00h, one
+// comment record per comment in ascending member index, and the closing FEh 00h. The closing bytes
+// are written even when there are no comments, so that every archive ends the same way and a copy
+// cut short behind its end marker can be told from a whole one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pack/archive.h"
+
+namespace sfx {
+
+// Throws PackError when a member breaks a limit of the format.
+std::vector<uint8_t> WriteArchive(const Archive& archive);
+
+}  // namespace sfx

@@ -1,0 +1,43 @@
+#include "pack/dos_name.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "pack/cp437.h"
+#include "pack/pack_error.h"
+
+namespace sfx {
+namespace {
+
+bool IsAllowedInName(uint8_t c) {
+  if (c >= 0x80) return true;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string ToDosName(std::string_view utf8Name) {
+  std::string name = Utf8ToCp437(utf8Name);
+  size_t dot = name.find('.');
+  size_t baseLength = dot == std::string::npos ? name.size() : dot;
+  size_t extensionLength = dot == std::string::npos ? 0 : name.size() - dot - 1;
+  bool hasDot = dot != std::string::npos;
+  if (baseLength < 1 || baseLength > 8 || (hasDot && extensionLength < 1) || extensionLength > 3 ||
+      (hasDot && name.find('.', dot + 1) != std::string::npos)) {
+    throw PackError("not an 8.3 name (1 to 8 characters, optionally a dot and 1 to 3 more)");
+  }
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i == dot) continue;
+    uint8_t c = static_cast<uint8_t>(name[i]);
+    if (!IsAllowedInName(c)) {
+      throw PackError(DescribeCodePoint(Cp437ToUnicode(c)) + " is not allowed in a DOS name");
+    }
+    name[i] = ToUpperAscii(name[i]);
+  }
+  return name;
+}
+
+}  // namespace sfx

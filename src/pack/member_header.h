@@ -1,0 +1,41 @@
+// The 29-byte header in front of every member's packed data, and the limits the stub applies when
+// it judges one: a header outside them reads as damage there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace sfx {
+
+inline constexpr uint8_t kMemberMarker = 0x1A;
+inline constexpr size_t kMemberHeaderSize = 29;
+inline constexpr size_t kMemberNameSize = 13;  // 12 characters and the NUL
+inline constexpr uint8_t kEndMethod = 0;       // 1Ah 00h ends the members
+inline constexpr uint8_t kHighestMethod = 11;
+inline constexpr uint32_t kMaxPackedSize = 0x7FFFFFFF;
+inline constexpr uint32_t kMaxExpandedSize = 0x01CAFFFF;
+
+struct MemberHeader {
+  uint8_t method = 0;
+  std::string name;  // code page 437 bytes, at most 12
+  uint32_t packedSize = 0;
+  uint16_t date = 0;  // DOS date and time of the member's file
+  uint16_t time = 0;
+  uint16_t crc = 0;
+  uint32_t expandedSize = 0;
+
+  bool operator==(const MemberHeader&) const = default;
+};
+
+std::array<uint8_t, kMemberHeaderSize> EncodeMemberHeader(const MemberHeader& header);
+
+// The fields of a full header, whatever they hold; the marker is the caller's to check.
+MemberHeader DecodeMemberHeader(std::span<const uint8_t, kMemberHeaderSize> bytes);
+
+// Whether the stub accepts a header with these fields as a member.
+bool IsAcceptedMember(const MemberHeader& header);
+
+}  // namespace sfx

@@ -1,0 +1,187 @@
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "pack/stub_image.h"
+#include "sfxtool/tool_runner.h"
+
+namespace sfx {
+namespace {
+
+using tool_test::Bytes;
+using tool_test::ReadBytes;
+using tool_test::ToolSandbox;
+using ::testing::HasSubstr;
+
+// Member headers of a.txt "hello\n" and b.dat "world world\n", both last changed at
+// 2021-03-04 05:06:07 UTC: date 5264h, time 28C3h (seconds halved to 3).
+const Bytes kStoredMembers = {
+    0x1A, 0x02, 'A', '.', 'T', 'X', 'T', 0, 0, 0, 0, 0, 0, 0, 0,  // marker, method, name
+    0x06, 0x00, 0x00, 0x00, 0x64, 0x52, 0xC3, 0x28,                // packed size, date, time
+    0x34, 0x5A, 0x06, 0x00, 0x00, 0x00,                            // CRC, expanded size
+    'h', 'e', 'l', 'l', 'o', '\n',
+    0x1A, 0x02, 'B', '.', 'D', 'A', 'T', 0, 0, 0, 0, 0, 0, 0, 0,
+    0x0C, 0x00, 0x00, 0x00, 0x64, 0x52, 0xC3, 0x28,
+    0xAD, 0x77, 0x0C, 0x00, 0x00, 0x00,
+    'w', 'o', 'r', 'l', 'd', ' ', 'w', 'o', 'r', 'l', 'd', '\n',
+};
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class CreateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_.Write("a.txt", "hello\n");
+    box_.Write("b.dat", "world world\n");
+  }
+
+  // The archive behind the stub, after checking that the stub part is the stub with its fields set.
+  Bytes ArchiveOf(const std::string& name, const std::string& selfName) {
+    Bytes file = ReadBytes(box_.Path(name));
+    Bytes stub = ReadBytes(SFX_STUB_PATH);
+    EXPECT_GE(file.size(), stub.size());
+    if (file.size() < stub.size()) return {};
+    size_t tag = *FindStubFields(stub);
+    SetStubFields(stub, tag, static_cast<uint32_t>(stub.size()), selfName);
+    EXPECT_TRUE(std::equal(stub.begin(), stub.end(), file.begin()));
+    EXPECT_EQ(ReadArchiveOffset(file, tag), stub.size());
+    return Bytes(file.begin() + static_cast<long>(stub.size()), file.end());
+  }
+
+  ToolSandbox box_;
+};
+
+TEST_F(CreateTest, WritesTheStubThenTheStoredArchiveByteForByte) {
+  auto run = box_.Run({"create", "Setup.exe", "a.txt", "b.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ArchiveOf("Setup.exe", "SETUP.EXE"),
+            Concat({kStoredMembers, {0x1A, 0x00, 0xFE, 0x00}}));
+
+  struct stat info;
+  ASSERT_EQ(stat(box_.Path("Setup.exe").c_str(), &info), 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(info.st_mode & 07777, 0755 & ~mask);
+}
+
+TEST_F(CreateTest, StoresCommentsInCodePage437WithCrLfInMemberOrder) {
+  box_.Write("about.txt", "Gr\xC3\xBC\xC3\x9F" "e\nfrom us\r\n");
+  auto run = box_.Run({"create", "--self-name", "inst.com", "--member-comment-file",
+                       "A.txt=about.txt", "--comment=Hi\nthere", "--member-comment",
+                       "B.DAT=\xC3\xA9", "out", "a.txt", "b.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Bytes records = {
+      0xFE, 0x01, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 'H', 'i', '\r', '\n', 't', 'h', 'e', 'r', 'e',
+      0xFE, 0x01, 0x01, 0x00, 0x10, 0x00, 0x00, 0x00,
+      'G', 'r', 0x81, 0xE1, 'e', '\r', '\n', 'f', 'r', 'o', 'm', ' ', 'u', 's', '\r', '\n',
+      0xFE, 0x01, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x82,
+      0xFE, 0x00,
+  };
+  EXPECT_EQ(ArchiveOf("out", "INST.COM"), Concat({kStoredMembers, {0x1A, 0x00}, records}));
+}
+
+TEST_F(CreateTest, PacksWithTheChosenMethod) {
+  box_.Write("runs.bin", std::string(100, 'z'));
+  auto run = box_.Run({"create", "-m", "run", "out.exe", "runs.bin"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Bytes archive = ArchiveOf("out.exe", "OUT.EXE");
+  ASSERT_GE(archive.size(), 29u);
+  EXPECT_EQ(archive[1], 3);
+  EXPECT_EQ(Bytes(archive.begin() + 29, archive.end()),
+            (Bytes{'z', 0x90, 100, 0x1A, 0x00, 0xFE, 0x00}));
+}
+
+struct RefusalCase {
+  std::vector<std::string> args;
+  std::string message;  // all of stderr
+};
+
+TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
+  box_.Write("long-name.txt", "x");
+  box_.Write("one/x.txt", "1");
+  box_.Write("two/X.TXT", "2");
+  box_.Write("euro.txt", "5 \xE2\x82\xAC");
+  box_.Write("nul.txt", std::string("a\0b", 3));
+  box_.Write("fake-stub", "no tag in here");
+  const RefusalCase cases[] = {
+      {{"create", "out.exe", "missing.txt"}, "sfxtool: missing.txt: No such file or directory\n"},
+      {{"create", "out.exe", "long-name.txt"},
+       "sfxtool: long-name.txt: cannot be a member: not an 8.3 name (1 to 8 characters, optionally "
+       "a dot and 1 to 3 more)\n"},
+      {{"create", "out.exe", "one/x.txt", "two/X.TXT"},
+       "sfxtool: two/X.TXT: its DOS name X.TXT is also that of one/x.txt\n"},
+      {{"create", "--member-comment", "c.txt=hi", "out.exe", "a.txt"},
+       "sfxtool: --member-comment c.txt: no member of that name\n"},
+      {{"create", "--member-comment", "a.txt=1", "--member-comment", "A.TXT=2", "out.exe", "a.txt"},
+       "sfxtool: a.txt: given more than one member comment\n"},
+      {{"create", "--comment-file", "euro.txt", "out.exe", "a.txt"},
+       "sfxtool: euro.txt: U+20AC (\xE2\x82\xAC) has no code page 437 form\n"},
+      {{"create", "--comment-file", "nul.txt", "out.exe", "a.txt"},
+       "sfxtool: nul.txt: a comment cannot hold a NUL character\n"},
+      {{"create", "--comment", "a", "--comment-file", "nul.txt", "out.exe", "a.txt"},
+       "sfxtool: give --comment or --comment-file, not both\n"},
+      {{"create", "-m", "9", "out.exe", "a.txt"}, "sfxtool: method 9 is not available\n"},
+      {{"create", "-m", "5", "out.exe", "a.txt"},
+       "sfxtool: unknown method 5 (see sfxtool create --help)\n"},
+      {{"create", "-m", "8", "--max-bits", "14", "out.exe", "a.txt"},
+       "sfxtool: --max-bits must be 9 to 13, not 14\n"},
+      {{"create", "--bogus", "out.exe", "a.txt"},
+       "sfxtool: unknown option --bogus (see sfxtool create --help)\n"},
+      {{"create", "out.exe"},
+       "sfxtool: create needs OUT and at least one FILE (see sfxtool create --help)\n"},
+      {{"create", "setup-program.exe", "a.txt"},
+       "sfxtool: setup-program.exe: not an 8.3 name (1 to 8 characters, optionally a dot and 1 "
+       "to 3 more); give the self-extracting file's DOS name with --self-name\n"},
+      {{"create", "--self-name", "a+b.exe", "out.exe", "a.txt"},
+       "sfxtool: --self-name a+b.exe: U+002B (+) is not allowed in a DOS name\n"},
+      {{"create", "--stub", "fake-stub", "out.exe", "a.txt"},
+       "sfxtool: fake-stub: not a stub: its fields tag is missing or occurs more than once\n"},
+  };
+  std::set<std::string> before = box_.Files();
+  for (const RefusalCase& c : cases) {
+    auto run = box_.Run(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(box_.Files(), before) << c.message;
+  }
+}
+
+TEST_F(CreateTest, KeepsAnExistingOutputWhenItFails) {
+  box_.Write("out.exe", "previous");
+  auto run = box_.Run({"create", "out.exe", "a.txt", "missing.txt"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(tool_test::ReadText(box_.Path("out.exe")), "previous");
+  EXPECT_EQ(box_.Files(), (std::set<std::string>{"a.txt", "b.dat", "out.exe"}));
+}
+
+TEST_F(CreateTest, ReportsAnOutputItCannotWrite) {
+  auto run = box_.Run({"create", "no/such/dir/out.exe", "a.txt"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "sfxtool: no/such/dir/out.exe: No such file or directory\n");
+}
+
+TEST(SfxtoolUsage, AnswersHelpAndVersionAndRefusesUnknownCommands) {
+  ToolSandbox box;
+  for (const char* command : {"create", "attach", "list"}) {
+    auto run = box.Run({command, "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, HasSubstr(std::string("usage: sfxtool ") + command));
+  }
+  auto version = box.Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_THAT(version.out, HasSubstr("sfxtool "));
+  auto unknown = box.Run({"pack"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "sfxtool: unknown command pack (see sfxtool --help)\n");
+  EXPECT_EQ(box.Run({}).status, 2);
+}
+
+}  // namespace
+}  // namespace sfx

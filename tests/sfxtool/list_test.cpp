@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "pack/archive_writer.h"
+#include "pack/stub_image.h"
+#include "sfxtool/tool_runner.h"
+
+namespace sfx {
+namespace {
+
+using tool_test::Bytes;
+using tool_test::ReadBytes;
+using tool_test::ToolSandbox;
+using tool_test::WriteBytes;
+
+ArchiveMember Member(uint8_t method, const std::string& name, size_t packed, uint32_t expanded,
+                     uint16_t crc) {
+  // 1980-01-01 00:00:00 and 2107-12-31 23:59:58 are the ends of what the fields hold.
+  MemberHeader header{method, name, static_cast<uint32_t>(packed), 0x0021, 0x0000, crc, expanded};
+  if (method == 11) {
+    header.date = 0xFF9F;
+    header.time = 0xBF7D;
+  }
+  return {header, Bytes(packed, 0x55), std::nullopt};
+}
+
+TEST(ListCommand, ShowsEveryMethodSizeRatioDateTimeAndCrcOfAPlainArchive) {
+  ToolSandbox box;
+  Archive archive;
+  archive.members = {Member(3, "RUN.TXT", 50, 200, 0x00AB), Member(8, "LZW8.BIN", 3, 0, 0),
+                     Member(9, "LZW9", 1, 3, 0xFFFF), Member(10, "CAF\x82.DAT", 2, 3, 0x1234),
+                     Member(11, "WINDOW.X", 7, 9, 0xBEEF), Member(6, "OLD.ARC", 1, 1, 1)};
+  WriteBytes(box.Path("plain.arc"), WriteArchive(archive));
+  auto run = box.Run({"list", "plain.arc"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "Name          Method              Packed    Expanded  Ratio  Date        Time      CRC\n"
+            "RUN.TXT        3 run                  50         200    25%  1980-01-01  00:00:00  00AB\n"
+            "LZW8.BIN       8 lzw+run               3           0      -  1980-01-01  00:00:00  0000\n"
+            "LZW9           9 lzw                   1           3    33%  1980-01-01  00:00:00  FFFF\n"
+            "CAF\xC3\xA9.DAT      10 dict                  2           3    67%  1980-01-01  00:00:00  1234\n"
+            "WINDOW.X      11 window                7           9    78%  2107-12-31  23:59:58  BEEF\n"
+            "OLD.ARC        6 unsupported           1           1   100%  1980-01-01  00:00:00  0001\n"
+            "6 members                             64         216    30%\n");
+}
+
+class ListSelfExtractingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_.Write("a.txt", "hello\n");
+    box_.Write("b.dat", "world world\n");
+    box_.Write("about.txt", "Gr\xC3\xBC\xC3\x9F" "e\nfrom us\r\n");
+    auto run = box_.Run({"create", "--member-comment-file", "a.txt=about.txt", "--comment",
+                         "Hi\nthere", "--member-comment", "b.dat=\xC3\xA9", "out.exe", "a.txt",
+                         "b.dat"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    file_ = ReadBytes(box_.Path("out.exe"));
+  }
+
+  ToolSandbox box_;
+  Bytes file_;
+};
+
+const char kListing[] =
+    "Hi\n"
+    "there\n"
+    "\n"
+    "Name          Method              Packed    Expanded  Ratio  Date        Time      CRC\n"
+    "A.TXT          2 stored                6           6   100%  2021-03-04  05:06:06  5A34\n"
+    "  Gr\xC3\xBC\xC3\x9F" "e\n"
+    "  from us\n"
+    "\n"
+    "B.DAT          2 stored               12          12   100%  2021-03-04  05:06:06  77AD\n"
+    "  \xC3\xA9\n"
+    "2 members                             18          18   100%\n";
+
+TEST_F(ListSelfExtractingTest, ShowsTheCommentsInUtf8AroundTheMembers) {
+  auto run = box_.Run({"list", "out.exe"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, kListing);
+}
+
+TEST_F(ListSelfExtractingTest, ListsWhatIsLeftOfACutFileAndReportsTheDamage) {
+  file_.resize(file_.size() - 60);  // into the packed data of B.DAT
+  WriteBytes(box_.Path("cut.exe"), file_);
+  auto run = box_.Run({"list", "cut.exe"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "sfxtool: cut.exe: B.DAT: packed data cut short, 6 of 12 bytes\n");
+  EXPECT_EQ(run.out,
+            "Name          Method              Packed    Expanded  Ratio  Date        Time      CRC\n"
+            "A.TXT          2 stored                6           6   100%  2021-03-04  05:06:06  5A34\n"
+            "B.DAT          2 stored               12          12   100%  2021-03-04  05:06:06  77AD\n"
+            "2 members                             18          18   100%\n");
+}
+
+TEST_F(ListSelfExtractingTest, RefusesAnArchiveOffsetThatPointsPastTheEnd) {
+  size_t tag = *FindStubFields(ReadBytes(SFX_STUB_PATH));
+  SetStubFields(file_, tag, static_cast<uint32_t>(file_.size() + 1), "OUT.EXE");
+  WriteBytes(box_.Path("bad.exe"), file_);
+  auto run = box_.Run({"list", "bad.exe"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "sfxtool: bad.exe: damaged self-extracting file: ArchiveOffset " +
+                         std::to_string(file_.size() + 1) + " does not point behind the stub\n");
+}
+
+TEST(ListCommand, RefusesFilesItCannotUse) {
+  ToolSandbox box;
+  box.Write("text.txt", "just text");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"list", "text.txt"}, "sfxtool: text.txt: neither an archive nor a self-extracting file\n"},
+      {{"list", "missing"}, "sfxtool: missing: No such file or directory\n"},
+      {{"list", "."}, "sfxtool: .: not a regular file\n"},
+      {{"list"}, "sfxtool: list needs one FILE (see sfxtool list --help)\n"},
+  };
+  for (const Case& c : cases) {
+    auto run = box.Run(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace sfx

@@ -1,0 +1,64 @@
+#include <cstdio>
+
+#include "commands.h"
+#include "file_io.h"
+#include "options.h"
+#include "pack/archive_reader.h"
+#include "pack/pack_error.h"
+#include "pack/self_extracting.h"
+#include "stub_file.h"
+#include "tool_error.h"
+
+namespace sfx {
+namespace {
+
+constexpr const char* kHelp =
+    "usage: sfxtool attach [OPTION]... ARCHIVE OUT\n"
+    "Writes the self-extracting file OUT: the stub followed by the archive ARCHIVE.\n"
+    "\n"
+    "      --stub PATH         the stub to start OUT with (default: sfxstub beside sfxtool)\n"
+    "      --self-name NAME    the DOS name OUT is shipped under (default: OUT's own name)\n"
+    "  -h, --help              show this help\n";
+
+const OptionDefinition kOptions[] = {
+    {"stub", 0, true}, {"self-name", 0, true}, {"help", 'h', false}};
+
+// An archive whose stub would stop at damage is refused rather than shipped.
+void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {
+  try {
+    if (LocateArchive(archive).selfExtracting) {
+      throw ToolError(path, "already a self-extracting file; attach takes a plain archive");
+    }
+  } catch (const PackError& error) {
+    throw ToolError(path, error.what());
+  }
+  ArchiveReadResult read = ReadArchive(archive);
+  if (!read.damage.empty()) {
+    throw ToolError(path, "damaged archive: " + read.damage.front(), kExitDamaged);
+  }
+}
+
+}  // namespace
+
+int RunAttach(std::span<const std::string> args) {
+  ParsedArgs parsed = ParseArgs(args, kOptions, "attach");
+  if (parsed.Has("help")) {
+    std::fputs(kHelp, stdout);
+    return kExitSuccess;
+  }
+  if (parsed.operands.size() != 2) {
+    throw ToolError("", "attach needs ARCHIVE and OUT (see sfxtool attach --help)");
+  }
+  const std::string& archivePath = parsed.operands[0];
+  const std::string& outPath = parsed.operands[1];
+  const std::string* stubPath = parsed.Single("stub");
+  std::string stubFile = stubPath ? *stubPath : DefaultStubPath();
+  std::vector<uint8_t> stub = LoadStub(stubFile);
+  std::string selfName = ChooseSelfName(outPath, parsed.Single("self-name"));
+  std::vector<uint8_t> archive = ReadWholeFile(archivePath);
+  CheckArchive(archivePath, archive);
+  WriteFileAtomically(outPath, MakeSelfExtracting(stub, selfName, archive), 0755);
+  return kExitSuccess;
+}
+
+}  // namespace sfx

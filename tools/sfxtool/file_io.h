@@ -1,0 +1,25 @@
+// Whole-file reads and the atomic write by which a failed command leaves no output behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sfx {
+
+// Throws ToolError naming the file when it cannot be read or is not a regular file. The
+// modification time, when asked for, is that of the file that was read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modified = nullptr);
+
+// Writes a temporary file in path's directory and renames it to path, so that path either keeps
+// what it had or holds all of bytes. The mode is applied through the umask. Throws ToolError.
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode);
+
+// The last component of a path.
+std::string BaseName(const std::string& path);
+
+}  // namespace sfx

@@ -1,0 +1,106 @@
+#include <cstdio>
+
+#include "commands.h"
+#include "file_io.h"
+#include "method_names.h"
+#include "options.h"
+#include "pack/archive_reader.h"
+#include "pack/comment_text.h"
+#include "pack/cp437.h"
+#include "pack/dos_datetime.h"
+#include "pack/pack_error.h"
+#include "pack/self_extracting.h"
+#include "tool_error.h"
+
+namespace sfx {
+namespace {
+
+constexpr const char* kHelp =
+    "usage: sfxtool list FILE\n"
+    "Lists the archive in FILE, a self-extracting file or a plain archive: the archive comment,\n"
+    "then each member with its method, packed and expanded size, packed size as a percentage of\n"
+    "the expanded size, DOS date and time, CRC-16 and comment.\n"
+    "\n"
+    "  -h, --help              show this help\n";
+
+const OptionDefinition kOptions[] = {{"help", 'h', false}};
+
+// Comment lines as the stub shows them: the text, then one line end.
+void PrintComment(const std::string& stored, const char* indent) {
+  std::string text = DecodeCommentText(stored) + "\n";
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    std::printf("%s%s\n", line.empty() ? "" : indent, line.c_str());
+    start = end + 1;
+  }
+}
+
+std::string Ratio(uint64_t packed, uint64_t expanded) {
+  if (expanded == 0) return "-";
+  return std::to_string((packed * 100 + expanded / 2) / expanded) + "%";
+}
+
+// Names are padded by characters, not by the bytes of their UTF-8 form.
+std::string PaddedName(const std::string& stored) {
+  return Cp437ToUtf8(stored) + std::string(stored.size() < 12 ? 12 - stored.size() : 0, ' ');
+}
+
+void PrintListing(const Archive& archive) {
+  if (archive.comment) {
+    PrintComment(*archive.comment, "");
+    std::printf("\n");
+  }
+  std::printf("%-12s  %-14s  %10s  %10s  %5s  %-10s  %-8s  %s\n", "Name", "Method", "Packed",
+              "Expanded", "Ratio", "Date", "Time", "CRC");
+  uint64_t totalPacked = 0;
+  uint64_t totalExpanded = 0;
+  for (const ArchiveMember& member : archive.members) {
+    const MemberHeader& header = member.header;
+    std::printf("%s  %2u %-11s  %10u  %10u  %5s  %s  %s  %04X\n", PaddedName(header.name).c_str(),
+                header.method, MethodWord(header.method).c_str(), header.packedSize,
+                header.expandedSize, Ratio(header.packedSize, header.expandedSize).c_str(),
+                FormatDosDate(header.date).c_str(), FormatDosTime(header.time).c_str(), header.crc);
+    if (member.comment) PrintComment(*member.comment, "  ");
+    totalPacked += header.packedSize;
+    totalExpanded += header.expandedSize;
+  }
+  std::string count = std::to_string(archive.members.size()) +
+                      (archive.members.size() == 1 ? " member" : " members");
+  std::printf("%-12s  %14s  %10llu  %10llu  %5s\n", count.c_str(), "",
+              static_cast<unsigned long long>(totalPacked),
+              static_cast<unsigned long long>(totalExpanded),
+              Ratio(totalPacked, totalExpanded).c_str());
+}
+
+}  // namespace
+
+int RunList(std::span<const std::string> args) {
+  ParsedArgs parsed = ParseArgs(args, kOptions, "list");
+  if (parsed.Has("help")) {
+    std::fputs(kHelp, stdout);
+    return kExitSuccess;
+  }
+  if (parsed.operands.size() != 1) {
+    throw ToolError("", "list needs one FILE (see sfxtool list --help)");
+  }
+  const std::string& path = parsed.operands[0];
+  std::vector<uint8_t> file = ReadWholeFile(path);
+  LocatedArchive located;
+  try {
+    located = LocateArchive(file);
+  } catch (const DamageError& error) {
+    throw ToolError(path, error.what(), kExitDamaged);
+  } catch (const PackError& error) {
+    throw ToolError(path, error.what());
+  }
+  ArchiveReadResult read = ReadArchive(std::span(file).subspan(located.offset), located.offset);
+  PrintListing(read.archive);
+  std::fflush(stdout);
+  for (const std::string& damage : read.damage) {
+    std::fprintf(stderr, "sfxtool: %s: %s\n", path.c_str(), damage.c_str());
+  }
+  return read.damage.empty() ? kExitSuccess : kExitDamaged;
+}
+
+}  // namespace sfx
