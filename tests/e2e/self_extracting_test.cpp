@@ -32,7 +32,7 @@ time_t ModificationTime(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
-class SelfExtracting : public ::testing::Test {
+class SelfExtractingRun : public ::testing::Test {
  protected:
   TempDir dir;
 
@@ -51,7 +51,7 @@ class SelfExtracting : public ::testing::Test {
   }
 };
 
-TEST_F(SelfExtracting, ExpandsEveryMemberWithItsBytesAndTime) {
+TEST_F(SelfExtractingRun, ExpandsEveryMemberWithItsBytesAndTime) {
   std::string binary(100000, '\0');
   for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 31 % 251);
   std::string program = Make("SETUP.EXE", {{"README.TXT", "read me\r\n"}, {"DATA.BIN", binary}});
@@ -64,7 +64,7 @@ TEST_F(SelfExtracting, ExpandsEveryMemberWithItsBytesAndTime) {
   EXPECT_EQ(ModificationTime(dir / "run/out/DATA.BIN"), kStamp);
 }
 
-TEST_F(SelfExtracting, AsksBeforeReplacingAndEndOfInputAnswersNo) {
+TEST_F(SelfExtractingRun, AsksBeforeReplacingAndEndOfInputAnswersNo) {
   std::string program = Make("SETUP.EXE", {{"A.TXT", "new"}});
   struct AnswerCase {
     std::string input;
@@ -84,7 +84,7 @@ TEST_F(SelfExtracting, AsksBeforeReplacingAndEndOfInputAnswersNo) {
   }
 }
 
-TEST_F(SelfExtracting, NeverReplacesItselfNorFollowsALink) {
+TEST_F(SelfExtractingRun, NeverReplacesItselfNorFollowsALink) {
   std::string program = Make("SETUP.EXE", {{"SETUP.EXE", "inner"}, {"LINKED.TXT", "data"}});
   const std::string before = ReadFile(program);
   WriteFile(dir / "target", "keep");
@@ -96,7 +96,7 @@ TEST_F(SelfExtracting, NeverReplacesItselfNorFollowsALink) {
   EXPECT_EQ(ReadFile(dir / "target"), "keep");
 }
 
-TEST_F(SelfExtracting, AMissingOutputDirectoryFailsEachMember) {
+TEST_F(SelfExtractingRun, AMissingOutputDirectoryFailsEachMember) {
   std::string program = Make("SETUP.EXE", {{"A.TXT", "a"}});
   test::ProcessResult run = RunProcess({program, "C:\\NOWHERE\\", "/w"}, dir / "run");
   EXPECT_EQ(run.out, "Could not open C:\\NOWHERE\\A.TXT\r\n");
