@@ -203,8 +203,9 @@ TEST(LzwDecode, ConsumesAGroupOnlyWhenMovingPastIt) {
   EXPECT_EQ(LzwDecode(packed.data(), &in, out, &room, work.get(), 0), 0);
   EXPECT_EQ(in, 20);
   EXPECT_EQ(room, 16);
-  EXPECT_EQ(state.resumeState, kLzwResumeCarry);
-  EXPECT_EQ(state.carryCount, 2);
+  // Packed fields are read by value: gtest would bind references to them.
+  EXPECT_EQ(uint16_t{state.resumeState}, kLzwResumeCarry);
+  EXPECT_EQ(uint16_t{state.carryCount}, 2);
 
   // Room for ten bytes runs out inside the second group: only the first group is consumed.
   LzwInit(work.get(), 13, 0);
