@@ -74,7 +74,6 @@ uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint
   const uint8_t* nextGroupPos = nullptr;
   bool readingCarry = false;
   uint16_t groupLength;
-  uint16_t need;
   uint8_t byte;
 
   switch (resume) {
@@ -96,7 +95,9 @@ uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint
 mainLoop:
   for (;;) {
     if (room == 0) {
-      // A code is waiting in curCode, so even at the end of the input this is not the end.
+      // A code has been taken and waits in curCode. Even with all input in, the rest of the current
+      // group (which may be a carried one) is still to come, so only a group that cannot begin ends
+      // the member: a cut-short member then gives the same bytes whatever the rooms.
       resume = kLzwResumeCode;
       goto suspend;
     }
@@ -218,8 +219,8 @@ mainLoop:
     }
   }
 
-carry:
-  need = static_cast<uint16_t>(codeWidth - state.carryCount);
+carry: {
+  const uint16_t need = static_cast<uint16_t>(codeWidth - state.carryCount);
   if (need <= available) {
     CopyBytes(state.carry + state.carryCount, input, need);
     nextGroupPos = input + need;
@@ -243,6 +244,7 @@ carry:
   bitOffset = 0;
   groupLimit = static_cast<uint16_t>(8 * groupLength - codeWidth + 1);
   goto takeCode;
+}
 
 complete:
   // Everything offered counts as consumed; the state is not stored, the member is over.
