@@ -30,7 +30,8 @@ const Bytes& TextSample() {
   static const Bytes text = [] {
     Bytes bytes;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/common-licenses", error)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/usr/share/common-licenses", error)) {
       if (!entry.is_regular_file()) continue;
       Bytes file = ReadFile(entry.path());
       bytes.insert(bytes.end(), file.begin(), file.end());
@@ -56,7 +57,8 @@ const Bytes& BinarySample() {
 const Bytes& Sample(int which) { return which == 0 ? TextSample() : BinarySample(); }
 
 // Decodes as the expansion loop does: the packed data in one chunk, at most 4096 bytes of room.
-void DecodeMember(const Bytes& codes, uint16_t maxBits, bool runStage, WorkArea& work, uint8_t* room) {
+void DecodeMember(const Bytes& codes, uint16_t maxBits, bool runStage, WorkArea& work,
+                  uint8_t* room) {
   LzwInit(&work, maxBits, runStage ? 1 : 0);
   const uint8_t* input = codes.data();
   size_t left = codes.size();
@@ -97,7 +99,8 @@ void BM_LzwEncode(benchmark::State& state) {
     benchmark::DoNotOptimize(packed.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
-  state.counters["packed%"] = 100.0 * static_cast<double>(packedSize) / static_cast<double>(plain.size());
+  state.counters["packed%"] =
+      100.0 * static_cast<double>(packedSize) / static_cast<double>(plain.size());
   state.SetLabel(state.range(2) == 0 ? "text" : "binary");
 }
 BENCHMARK(BM_LzwEncode)

@@ -37,7 +37,8 @@ void LzwInit(void* workArea, uint16_t maxBits, uint16_t runStage) {
   StateCopy(&state.record, &record, sizeof record);
   state.resumeState = kLzwResumeStart;
   state.maxBits = maxBits;
-  for (uint16_t value = 0; value < 256; ++value) state.suffixByte[value] = static_cast<uint8_t>(value);
+  for (uint16_t value = 0; value < 256; ++value)
+    state.suffixByte[value] = static_cast<uint8_t>(value);
 }
 
 uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
@@ -73,7 +74,13 @@ uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint
   const uint8_t* readPos = nullptr;
   const uint8_t* nextGroupPos = nullptr;
   bool readingCarry = false;
+  // Declared here because the resume points jump into the middle of the work below.
   uint16_t groupLength;
+  uint16_t need;
+  uint16_t shift;
+  uint32_t bits;
+  uint16_t consumed;
+  const uint8_t* firstUnconsumed;
   uint8_t byte;
 
   switch (resume) {
@@ -209,18 +216,17 @@ mainLoop:
     }
 
   takeCode:
-    {
-      uint16_t shift = bitOffset & 7;
-      uint32_t bits = readPos[0] | static_cast<uint32_t>(readPos[1]) << 8;
-      if (shift + codeWidth > 16) bits |= static_cast<uint32_t>(readPos[2]) << 16;
-      curCode = static_cast<uint16_t>((bits >> shift) & ((1u << codeWidth) - 1));
-      readPos += (shift + codeWidth) >> 3;
-      bitOffset += codeWidth;
-    }
+    // Only the bytes that hold the code's bits are read: the last group may end the input.
+    shift = bitOffset & 7;
+    bits = readPos[0] | static_cast<uint32_t>(readPos[1]) << 8;
+    if (shift + codeWidth > 16) bits |= static_cast<uint32_t>(readPos[2]) << 16;
+    curCode = static_cast<uint16_t>((bits >> shift) & ((1u << codeWidth) - 1));
+    readPos += (shift + codeWidth) >> 3;
+    bitOffset += codeWidth;
   }
 
-carry: {
-  const uint16_t need = static_cast<uint16_t>(codeWidth - state.carryCount);
+carry:
+  need = static_cast<uint16_t>(codeWidth - state.carryCount);
   if (need <= available) {
     CopyBytes(state.carry + state.carryCount, input, need);
     nextGroupPos = input + need;
@@ -244,15 +250,14 @@ carry: {
   bitOffset = 0;
   groupLimit = static_cast<uint16_t>(8 * groupLength - codeWidth + 1);
   goto takeCode;
-}
 
 complete:
   // Everything offered counts as consumed; the state is not stored, the member is over.
   *outCount = static_cast<uint16_t>(out - output);
   return kMemberComplete;
 
-suspend: {
-  const uint16_t consumed = static_cast<uint16_t>(available - unconsumed);
+suspend:
+  consumed = static_cast<uint16_t>(available - unconsumed);
   *inCount = consumed;
   *outCount = static_cast<uint16_t>(out - output);
   work.stackDepth = stackDepth;
@@ -272,17 +277,17 @@ suspend: {
     work.readPos = StoredPosition(kInCarryBuffer, 0);
     work.nextGroupPos = StoredPosition(kInCallerInput, 0);
   } else {
-    const uint8_t* firstUnconsumed = input + consumed;
-    work.readPos = readingCarry
-                       ? StoredPosition(kInCarryBuffer, static_cast<uint16_t>(readPos - state.carry))
-                       : StoredPosition(kInCallerInput, static_cast<uint16_t>(readPos - firstUnconsumed));
+    firstUnconsumed = input + consumed;
+    work.readPos =
+        readingCarry
+            ? StoredPosition(kInCarryBuffer, static_cast<uint16_t>(readPos - state.carry))
+            : StoredPosition(kInCallerInput, static_cast<uint16_t>(readPos - firstUnconsumed));
     work.nextGroupPos =
         StoredPosition(kInCallerInput, static_cast<uint16_t>(nextGroupPos - firstUnconsumed));
   }
   StateCopy(&state.record, &work, sizeof work);
   state.resumeState = resume;
   return kCallAgain;
-}
 }
 
 }  // namespace sfx

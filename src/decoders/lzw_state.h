@@ -35,7 +35,8 @@ struct LzwRecord {
   uint16_t groupLimit;  // codes start in the current group below this bit offset; 0 ends the group
   uint16_t bitOffset;   // of the next code within the current group
   uint16_t nextFree;    // the code the next dictionary entry receives
-  uint16_t groupBytes;  // bytes of the current group from the caller's input, not yet reported consumed
+  uint16_t
+      groupBytes;  // bytes of the current group from the caller's input, not yet reported consumed
   uint32_t readPos;       // the byte holding the next code's first bit (area and offset)
   uint32_t nextGroupPos;  // where the next group begins in the caller's input (area and offset)
 };

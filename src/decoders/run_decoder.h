@@ -1,5 +1,6 @@
-// Method 3: the run coding with marker byte 90h, undone byte by byte. Its state is not in the WorkArea
-// but lives for the whole run, so that lastByte carries from one method-3 member to the next.
+// Method 3: the run coding with marker byte 90h, undone byte by byte. Its state is not in the
+// WorkArea but lives for the whole run, so that lastByte carries from one method-3 member to the
+// next.
 #pragma once
 
 #include <cstdint>

@@ -14,9 +14,9 @@ constexpr int kCodesPerGroup = 8;
 // bytes; when it has fallen since the last look, the dictionary no longer fits the data.
 constexpr size_t kRatioCheckGap = 8192;
 
-// Codes go out least significant bit first in groups of W bytes (W the width when the group starts),
-// at most 8 codes a group. After a clear the decoder skips the rest of the group, so the writer pads
-// it out; the last group is cut to the bytes its codes need.
+// Codes go out least significant bit first in groups of W bytes (W the width when the group
+// starts), at most 8 codes a group. After a clear the decoder skips the rest of the group, so the
+// writer pads it out; the last group is cut to the bytes its codes need.
 class CodeGroupWriter {
  public:
   explicit CodeGroupWriter(std::vector<uint8_t>& packed) : packed_(packed) {}
@@ -83,7 +83,9 @@ class StringTable {
     uint16_t code = 0;
     uint32_t generation = 0;
   };
-  static uint32_t Key(uint16_t prefix, uint8_t byte) { return static_cast<uint32_t>(prefix) << 8 | byte; }
+  static uint32_t Key(uint16_t prefix, uint8_t byte) {
+    return static_cast<uint32_t>(prefix) << 8 | byte;
+  }
   static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> 18; }
 
   std::vector<Slot> slots_;

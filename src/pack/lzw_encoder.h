@@ -1,4 +1,5 @@
-// Methods 8 and 9: LZW codes in groups of code-width bytes, laid out exactly as the stub reads them.
+// Methods 8 and 9: LZW codes in groups of code-width bytes, laid out exactly as the stub reads
+// them.
 #pragma once
 
 #include "pack/encoder.h"

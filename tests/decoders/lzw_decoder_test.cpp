@@ -59,12 +59,14 @@ Bytes Codes9(std::initializer_list<uint16_t> codes) {
   return stream.Finish();
 }
 
-test::HarnessResult Decode(const Bytes& packed, uint16_t maxBits, bool runStage, size_t chunk = 65024,
-                           uint16_t room = 4096) {
+test::HarnessResult Decode(const Bytes& packed, uint16_t maxBits, bool runStage,
+                           size_t chunk = 65024, uint16_t room = 4096) {
   auto work = std::make_unique<WorkArea>();
   LzwInit(work.get(), maxBits, runStage ? 1 : 0);
   auto call = [&work](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount,
-                      uint16_t last) { return LzwDecode(in, inCount, out, outCount, work.get(), last); };
+                      uint16_t last) {
+    return LzwDecode(in, inCount, out, outCount, work.get(), last);
+  };
   return test::RunBlockDecoder(call, packed, chunk, room);
 }
 
@@ -93,22 +95,37 @@ TEST(LzwDecode, DecodesGroupsClearsAndDamagedStreams) {
        false,
        {0x41, 0x84, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x43},
        {0x41, 0x42}},
-      {"code above nextFree decodes as nextFree would", false, Codes9({65, 66, 300}),
+      {"code above nextFree decodes as nextFree would",
+       false,
+       Codes9({65, 66, 300}),
        {0x41, 0x42, 0x42, 0x42}},
-      {"then an undefined previous code ends the member", false, Codes9({65, 66, 300, 400, 65}),
+      {"then an undefined previous code ends the member",
+       false,
+       Codes9({65, 66, 300, 400, 65}),
        {0x41, 0x42, 0x42, 0x42}},
       {"an entry code first ends the member", false, Codes9({300, 65}), {}},
-      {"chain through an entry not defined since the clear", false, Codes9({65, 66, 300, 65, 259, 65}),
+      {"chain through an entry not defined since the clear",
+       false,
+       Codes9({65, 66, 300, 65, 259, 65}),
        {0x41, 0x42, 0x42, 0x42, 0x41}},
-      {"chain that loops on itself", false, Codes9({65, 66, 259, 65, 259, 65}),
+      {"chain that loops on itself",
+       false,
+       Codes9({65, 66, 259, 65, 259, 65}),
        {0x41, 0x42, 0x42, 0x42, 0x41}},
       {"run stage: run of five", true, Codes9({0x41, 0x90, 0x05}), Bytes(5, 0x41)},
-      {"run stage: escaped marker is not the byte a run repeats", true,
-       Codes9({0x41, 0x90, 0x00, 0x90, 0x03}), {0x41, 0x90, 0x41, 0x41}},
+      {"run stage: escaped marker is not the byte a run repeats",
+       true,
+       Codes9({0x41, 0x90, 0x00, 0x90, 0x03}),
+       {0x41, 0x90, 0x41, 0x41}},
       {"run stage: count 1", true, Codes9({0x41, 0x90, 0x01}), {0x41}},
-      {"run stage: marker and count inside one string", true, Codes9({0x41, 0x90, 0x05, 258, 0x42}),
+      {"run stage: marker and count inside one string",
+       true,
+       Codes9({0x41, 0x90, 0x05, 258, 0x42}),
        {0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x42}},
-      {"run stage: run before any plain byte repeats 00h", true, Codes9({0x90, 0x03}), {0x00, 0x00}},
+      {"run stage: run before any plain byte repeats 00h",
+       true,
+       Codes9({0x90, 0x03}),
+       {0x00, 0x00}},
   };
   const std::pair<size_t, uint16_t> splits[] = {{65024, 4096}, {1, 1}, {5, 3}};
   for (const auto& c : cases) {
@@ -138,8 +155,8 @@ TEST(LzwDecode, WidensCodesAsTheDictionaryGrowsAndStopsWhenItIsFull) {
     int literals;
     uint16_t lastEntry;  // read after the literals: the dictionary's last entry
   };
-  const WidthCase cases[] = {{13, 9000, 8191}, {12, 5000, 4095}, {11, 2500, 2047},
-                             {10, 1000, 1023}, {9, 600, 511}};
+  const WidthCase cases[] = {
+      {13, 9000, 8191}, {12, 5000, 4095}, {11, 2500, 2047}, {10, 1000, 1023}, {9, 600, 511}};
   for (const auto& c : cases) {
     CodeStream stream;
     Bytes plain;
@@ -221,7 +238,8 @@ TEST(LzwDecode, ConsumesAGroupOnlyWhenMovingPastIt) {
 }
 
 TEST(LzwDecode, GroupCutShortByTheEndOfTheDataYieldsAllItsCodesWhateverTheRoom) {
-  // Three 9-bit codes in 4 bytes arrive with the last flag clear; the data then end with nothing more.
+  // Three 9-bit codes in 4 bytes arrive with the last flag clear; the data then end with nothing
+  // more.
   const Bytes packed = Codes9({'A', 'B', 'C'});
   for (uint16_t roomPerCall : {1, 2, 100}) {
     auto work = std::make_unique<WorkArea>();

@@ -30,12 +30,15 @@ test::HarnessResult Decode(const Stream& stream, const std::function<size_t()>& 
   auto work = std::make_unique<WorkArea>();
   LzwInit(work.get(), stream.maxBits, stream.runStage ? 1 : 0);
   auto call = [&work](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount,
-                      uint16_t last) { return LzwDecode(in, inCount, out, outCount, work.get(), last); };
+                      uint16_t last) {
+    return LzwDecode(in, inCount, out, outCount, work.get(), last);
+  };
   return test::RunBlockDecoder(call, stream.codes, nextChunk, nextRoom);
 }
 
 test::HarnessResult DecodeWhole(const Stream& stream) {
-  return Decode(stream, [] { return size_t{65024}; }, [] { return uint16_t{4096}; });
+  return Decode(
+      stream, [] { return size_t{65024}; }, [] { return uint16_t{4096}; });
 }
 
 Bytes Plain(uint32_t seed) {
@@ -51,7 +54,8 @@ Bytes Plain(uint32_t seed) {
         for (int i = random() % 120; i > 0; --i) plain.push_back(static_cast<uint8_t>(random()));
         break;
       default:
-        for (const char* c = words[random() % 5]; *c; ++c) plain.push_back(static_cast<uint8_t>(*c));
+        for (const char* c = words[random() % 5]; *c; ++c)
+          plain.push_back(static_cast<uint8_t>(*c));
     }
   }
   return plain;
@@ -115,7 +119,8 @@ TEST(LzwDecodeSplits, RandomInputsAndRoomsGiveTheSameBytesAsOneCall) {
 TEST(LzwDecodeSplits, GoodStreamsGiveBackThePlainBytes) {
   const Bytes plain = Plain(12);
   const auto streams = Streams();
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(DecodeWhole(streams[i]).output == plain) << streams[i].what;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(DecodeWhole(streams[i]).output == plain) << streams[i].what;
 }
 
 TEST(LzwDecodeSplits, DamagedDataAlwaysEnds) {

@@ -12,10 +12,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-test::HarnessResult DecodeMember(RunState& state, const Bytes& packed, size_t chunk, uint16_t room) {
+test::HarnessResult DecodeMember(RunState& state, const Bytes& packed, size_t chunk,
+                                 uint16_t room) {
   RunReset(state);
   auto call = [&state](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount,
-                       uint16_t last) { return RunDecode(state, in, inCount, out, outCount, last); };
+                       uint16_t last) {
+    return RunDecode(state, in, inCount, out, outCount, last);
+  };
   return test::RunBlockDecoder(call, packed, chunk, room);
 }
 
@@ -96,7 +99,9 @@ TEST(RunDecode, RandomSplitsOfInputAndRoomGiveTheSameBytes) {
     RunState state;
     RunReset(state);
     auto call = [&state](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount,
-                         uint16_t last) { return RunDecode(state, in, inCount, out, outCount, last); };
+                         uint16_t last) {
+      return RunDecode(state, in, inCount, out, outCount, last);
+    };
     auto result = test::RunBlockDecoder(
         call, packed, [&] { return size_t{random() % 40 + 1}; },
         [&] { return static_cast<uint16_t>(random() % 300 + 1); });

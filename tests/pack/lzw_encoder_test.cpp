@@ -51,9 +51,9 @@ Decoded Expand(uint8_t method, const Bytes& packed) {
 }
 
 Bytes Text(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"the",   "member", "archive", "packed", "code",  "group",
-                                       "width", "clear",  "string",  "entry",  "byte",  "of",
-                                       "and",   "to",     "in",      "stub",   "table", "dictionary"};
+  static const char* const kWords[] = {
+      "the",   "member", "archive", "packed", "code", "group", "width", "clear", "string",
+      "entry", "byte",   "of",      "and",    "to",   "in",    "stub",  "table", "dictionary"};
   std::mt19937 random(seed);
   std::string text;
   while (text.size() < size) {
@@ -84,7 +84,8 @@ struct Sample {
 
 std::vector<Sample> Samples() {
   Bytes runs;
-  for (int i = 0; i < 400; ++i) runs.insert(runs.end(), i % 300 + 1, static_cast<uint8_t>(i % 7 ? i : 0x90));
+  for (int i = 0; i < 400; ++i)
+    runs.insert(runs.end(), i % 300 + 1, static_cast<uint8_t>(i % 7 ? i : 0x90));
   return {
       {"empty", {}},
       {"one byte", {0x90}},
@@ -99,14 +100,15 @@ std::vector<Sample> Samples() {
 
 TEST(LzwEncoder, RoundTripsThroughTheDecoderAtEveryWidth) {
   const auto samples = Samples();
-  const std::pair<uint8_t, uint8_t> settings[] = {{9, 13}, {8, 13}, {8, 12}, {8, 11}, {8, 10}, {8, 9}};
+  const std::pair<uint8_t, uint8_t> settings[] = {{9, 13}, {8, 13}, {8, 12},
+                                                  {8, 11}, {8, 10}, {8, 9}};
   for (auto [method, maxBits] : settings) {
     LzwEncoder encoder(method, maxBits);
     for (const auto& sample : samples) {
       Bytes packed = encoder.Encode(sample.data);
       auto decoded = Expand(method, packed);
-      EXPECT_TRUE(decoded.result.completed) << sample.what << " method " << int(method) << " bits "
-                                            << int(maxBits);
+      EXPECT_TRUE(decoded.result.completed)
+          << sample.what << " method " << int(method) << " bits " << int(maxBits);
       EXPECT_TRUE(decoded.result.output == sample.data)
           << sample.what << " method " << int(method) << " bits " << int(maxBits) << ": "
           << decoded.result.output.size() << " bytes back of " << sample.data.size();
