@@ -14,7 +14,7 @@ class LzwEncoder final : public Encoder {
  public:
   // method 9 always uses 13-bit codes; method 8 runs the run coding first and writes maxBits as its
   // first packed byte.
-  LzwEncoder(uint8_t method, uint8_t maxBits = 13);
+  explicit LzwEncoder(uint8_t method, uint8_t maxBits = 13);
 
   uint8_t Method() const override { return method_; }
   std::vector<uint8_t> Encode(std::span<const uint8_t> data) const override;
