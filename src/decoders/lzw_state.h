@@ -1,0 +1,70 @@
+// The LZW decoder's layout of the WorkArea. It is byte-packed so that it has the same fields at the
+// same offsets on every build; all access goes through the struct, never through a pointer to a
+// 16-bit member.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sfx {
+
+inline constexpr uint16_t kLzwTableSize = 8192;  // entries of 13-bit codes
+inline constexpr uint16_t kLzwCarrySize = 13;    // one code group of the largest width
+
+// Where a position lies: the high word of a stored position names the area, the low word is the
+// offset in it. Offsets into the caller's input count from its first unconsumed byte, because the
+// expansion loop offers exactly those bytes again on the next call.
+inline constexpr uint32_t kInCallerInput = 0;
+inline constexpr uint32_t kInCarryBuffer = 1;
+
+#pragma pack(push, 1)
+
+// The scalar state, worked on as a copy during a call and stored back when the decoder suspends.
+struct LzwRecord {
+  uint16_t stackDepth;     // bytes on decodeStack
+  uint16_t firstByte;      // low byte: the first byte of the string decoded last
+  uint16_t curCode;        // taken from the stream, not yet decoded
+  uint16_t prevCode;       // the code decoded before curCode
+  uint16_t lastByte;       // run stage: low byte, the byte a run repeats
+  uint8_t runFlag;         // 1: the run stage applies (method 8)
+  uint16_t runLeft;        // run stage: copies of lastByte still to write
+  uint16_t markerPending;  // run stage: a marker was met, its count byte is awaited
+  uint16_t codeWidth;
+  uint16_t maxCode;     // largest code of the current width, or codeLimit at the widest
+  uint16_t codeLimit;   // 2^maxBits, the entries the dictionary can hold
+  uint16_t groupLimit;  // codes start in the current group below this bit offset; 0 ends the group
+  uint16_t bitOffset;   // of the next code within the current group
+  uint16_t nextFree;    // the code the next dictionary entry receives
+  uint16_t
+      groupBytes;  // bytes of the current group from the caller's input, not yet reported consumed
+  uint32_t readPos;       // the byte holding the next code's first bit (area and offset)
+  uint32_t nextGroupPos;  // where the next group begins in the caller's input (area and offset)
+};
+
+struct LzwState {
+  LzwRecord record;
+  uint16_t resumeState;
+  uint16_t prefixCode[kLzwTableSize];  // for an entry: the code of its string without the last byte
+  uint8_t suffixByte[kLzwTableSize];   // for an entry: its last byte; for a byte code: itself
+  uint8_t decodeStack[kLzwTableSize];  // the string being written, last byte at the bottom
+  uint8_t carry[kLzwCarrySize];        // a code group split between two inputs
+  uint16_t carryCount;
+  uint16_t maxBits;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(LzwRecord) == 37);
+static_assert(sizeof(LzwState) == 32824);
+static_assert(sizeof(LzwState) <= 40214, "the LZW state must fit the WorkArea");
+
+// Where the last call stopped, and so where the next one begins.
+enum LzwResume : uint16_t {
+  kLzwResumeStart = 0,  // after LzwInit: the input starts the first group
+  kLzwResumeEmit = 1,   // bytes are left on decodeStack
+  kLzwResumeRun = 2,    // a run of the run stage is being written
+  kLzwResumeCarry = 3,  // a group split between inputs waits in the carry buffer
+  kLzwResumeCode = 4,   // curCode has been taken and waits to be decoded
+};
+
+}  // namespace sfx

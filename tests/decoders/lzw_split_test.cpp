@@ -1,0 +1,141 @@
+// Whatever the sizes of the inputs and rooms, the decoder writes the same bytes and ends the same
+// way, on good data and on damaged data alike.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "decoders/lzw_decoder.h"
+#include "pack/lzw_encoder.h"
+#include "support/block_harness.h"
+
+namespace sfx {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct alignas(16) WorkArea {
+  uint8_t bytes[40214];
+};
+
+struct Stream {
+  const char* what;
+  uint16_t maxBits;
+  bool runStage;
+  Bytes codes;  // the code stream, without method 8's first byte
+};
+
+test::HarnessResult Decode(const Stream& stream, const std::function<size_t()>& nextChunk,
+                           const std::function<uint16_t()>& nextRoom) {
+  auto work = std::make_unique<WorkArea>();
+  LzwInit(work.get(), stream.maxBits, stream.runStage ? 1 : 0);
+  auto call = [&work](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount,
+                      uint16_t last) {
+    return LzwDecode(in, inCount, out, outCount, work.get(), last);
+  };
+  return test::RunBlockDecoder(call, stream.codes, nextChunk, nextRoom);
+}
+
+test::HarnessResult DecodeWhole(const Stream& stream) {
+  return Decode(
+      stream, [] { return size_t{65024}; }, [] { return uint16_t{4096}; });
+}
+
+Bytes Plain(uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes plain;
+  const char* words[] = {"group ", "code ", "width ", "clear ", "entry "};
+  while (plain.size() < 60000) {
+    switch (random() % 4) {
+      case 0:  // long runs, longer than most rooms, some of the marker byte
+        plain.insert(plain.end(), random() % 700, static_cast<uint8_t>(random() % 3 ? 'r' : 0x90));
+        break;
+      case 1:
+        for (int i = random() % 120; i > 0; --i) plain.push_back(static_cast<uint8_t>(random()));
+        break;
+      default:
+        for (const char* c = words[random() % 5]; *c; ++c)
+          plain.push_back(static_cast<uint8_t>(*c));
+    }
+  }
+  return plain;
+}
+
+Bytes Garbage(size_t size, std::mt19937& random) {
+  Bytes bytes(size);
+  for (auto& byte : bytes) byte = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// Good codes up to a point, so that the dictionary is full and the widths wide, then damage.
+Bytes Damaged(const Bytes& good, std::mt19937& random) {
+  Bytes damaged(good.begin(), good.begin() + random() % good.size());
+  Bytes tail = Garbage(random() % 3000, random);
+  damaged.insert(damaged.end(), tail.begin(), tail.end());
+  for (int i = random() % 20; i > 0 && !damaged.empty(); --i) {
+    damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1 << random() % 8);
+  }
+  return damaged;
+}
+
+std::vector<Stream> Streams() {
+  std::mt19937 random(11);
+  const Bytes plain = Plain(12);
+  const Bytes method9 = LzwEncoder(9).Encode(plain);
+  const Bytes method8 = LzwEncoder(8, 13).Encode(plain);
+  const Bytes method8Narrow = LzwEncoder(8, 10).Encode(plain);
+  const Bytes method8Codes(method8.begin() + 1, method8.end());
+  return {
+      {"method 9", 13, false, method9},
+      {"method 8", 13, true, method8Codes},
+      {"method 8, 10 bits", 10, true, {method8Narrow.begin() + 1, method8Narrow.end()}},
+      {"cut short", 13, false, {method9.begin(), method9.begin() + method9.size() * 2 / 3 + 5}},
+      {"damaged", 13, false, Damaged(method9, random)},
+      {"damaged, run stage", 13, true, Damaged(method8Codes, random)},
+      {"damaged, read at 9 bits", 9, false, Damaged(method9, random)},
+  };
+}
+
+TEST(LzwDecodeSplits, RandomInputsAndRoomsGiveTheSameBytesAsOneCall) {
+  std::mt19937 random(13);
+  for (const auto& stream : Streams()) {
+    const auto whole = DecodeWhole(stream);
+    ASSERT_TRUE(whole.completed) << stream.what;
+    for (int trial = 0; trial < 12; ++trial) {
+      // Mostly tiny pieces, so that groups and runs straddle every kind of call boundary.
+      const size_t chunkCap = trial % 3 == 0 ? 3 : 40;
+      const uint16_t roomCap = trial % 2 == 0 ? 5 : 600;
+      auto split = Decode(
+          stream, [&] { return size_t{random() % chunkCap + 1}; },
+          [&] { return static_cast<uint16_t>(random() % roomCap + 1); });
+      ASSERT_TRUE(split.completed) << stream.what << " trial " << trial;
+      ASSERT_TRUE(split.output == whole.output)
+          << stream.what << " trial " << trial << ": " << split.output.size() << " bytes against "
+          << whole.output.size();
+    }
+  }
+}
+
+TEST(LzwDecodeSplits, GoodStreamsGiveBackThePlainBytes) {
+  const Bytes plain = Plain(12);
+  const auto streams = Streams();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(DecodeWhole(streams[i]).output == plain) << streams[i].what;
+}
+
+TEST(LzwDecodeSplits, DamagedDataAlwaysEnds) {
+  std::mt19937 random(17);
+  const Bytes good = LzwEncoder(9).Encode(Plain(18));
+  for (int trial = 0; trial < 200; ++trial) {
+    // Any max-bits value the stub lets through, whether or not the data were packed with it.
+    Stream stream{"damaged", static_cast<uint16_t>(trial % 14), trial % 2 == 0,
+                  trial % 4 == 3 ? Garbage(random() % 4000, random) : Damaged(good, random)};
+    auto result = Decode(
+        stream, [&] { return size_t{random() % 500 + 1}; },
+        [&] { return static_cast<uint16_t>(random() % 4096 + 1); });
+    ASSERT_TRUE(result.completed) << "trial " << trial << " max bits " << stream.maxBits;
+  }
+}
+
+}  // namespace
+}  // namespace sfx

@@ -1,0 +1,114 @@
+#include "decoders/run_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pack/run_encoder.h"
+#include "support/block_harness.h"
+
+namespace sfx {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+test::HarnessResult DecodeMember(RunState& state, const Bytes& packed, size_t chunk,
+                                 uint16_t room) {
+  RunReset(state);
+  auto call = [&state](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount,
+                       uint16_t last) {
+    return RunDecode(state, in, inCount, out, outCount, last);
+  };
+  return test::RunBlockDecoder(call, packed, chunk, room);
+}
+
+struct RunCase {
+  const char* what;
+  Bytes packed;
+  Bytes plain;
+};
+
+TEST(RunDecode, DecodesTheRunCodingUnderEverySplit) {
+  const RunCase cases[] = {
+      {"run of five", {0x41, 0x90, 0x05}, Bytes(5, 0x41)},
+      {"run repeats the plain byte, not the escaped marker",
+       {0x41, 0x90, 0x00, 0x90, 0x03},
+       {0x41, 0x90, 0x41, 0x41}},
+      {"count 1 writes nothing more", {0x41, 0x90, 0x01}, {0x41}},
+      {"count 2", {0x41, 0x90, 0x02}, {0x41, 0x41}},
+      {"escaped markers", {0x90, 0x00, 0x90, 0x00}, {0x90, 0x90}},
+      {"longest run", {0x41, 0x90, 0xFF}, Bytes(255, 0x41)},
+      {"marker as the last packed byte is dropped", {0x41, 0x90}, {0x41}},
+      {"empty member", {}, {}},
+  };
+  const std::pair<size_t, uint16_t> splits[] = {{4096, 4096}, {1, 1}, {2, 3}, {1, 100}};
+  for (const auto& c : cases) {
+    for (auto [chunk, room] : splits) {
+      RunState state;
+      auto result = DecodeMember(state, c.packed, chunk, room);
+      EXPECT_TRUE(result.completed) << c.what << " chunk " << chunk << " room " << room;
+      EXPECT_EQ(result.output, c.plain) << c.what << " chunk " << chunk << " room " << room;
+    }
+  }
+}
+
+TEST(RunDecode, RunLongerThanTheRoomIsFinishedBeforeTheMemberCompletes) {
+  RunState state;
+  RunReset(state);
+  const uint8_t packed[] = {0x41, 0x90, 0xFF};
+  uint8_t out[100];
+
+  uint16_t in = 3, room = 100;
+  EXPECT_EQ(RunDecode(state, packed, &in, out, &room, 1), 0);
+  EXPECT_EQ(in, 3);
+  EXPECT_EQ(room, 100);
+  EXPECT_EQ(state.runLeft, 155);
+
+  in = 0, room = 100;
+  EXPECT_EQ(RunDecode(state, packed + 3, &in, out, &room, 1), 0);
+  EXPECT_EQ(room, 100);
+
+  in = 0, room = 100;
+  EXPECT_EQ(RunDecode(state, packed + 3, &in, out, &room, 1), 1);
+  EXPECT_EQ(room, 55);
+  EXPECT_EQ(out[54], 0x41);
+}
+
+TEST(RunDecode, LastByteCarriesToTheNextMemberButPendingStateDoesNot) {
+  RunState state;
+  // Before any plain byte of the run, a run repeats 00h.
+  EXPECT_EQ(DecodeMember(state, {0x90, 0x04}, 4096, 4096).output, Bytes(3, 0x00));
+
+  EXPECT_EQ(DecodeMember(state, {0x42, 0x90}, 4096, 4096).output, Bytes{0x42});
+  // The dangling marker of the last member is forgotten; its plain byte is not.
+  EXPECT_EQ(DecodeMember(state, {0x05, 0x90, 0x03}, 4096, 4096).output, (Bytes{0x05, 0x05, 0x05}));
+  EXPECT_EQ(DecodeMember(state, {0x90, 0x03}, 4096, 4096).output, (Bytes{0x05, 0x05}));
+}
+
+TEST(RunDecode, RandomSplitsOfInputAndRoomGiveTheSameBytes) {
+  std::mt19937 random(3);
+  Bytes plain;
+  for (int block = 0; block < 300; ++block) {
+    // Runs of every length around the 255 limit, markers among them, and plain stretches.
+    uint8_t byte = (block % 5 == 0) ? 0x90 : static_cast<uint8_t>(random());
+    plain.insert(plain.end(), random() % 600 + 1, byte);
+    for (int i = random() % 8; i > 0; --i) plain.push_back(static_cast<uint8_t>(random()));
+  }
+  Bytes packed = RunEncode(plain);
+  for (int trial = 0; trial < 20; ++trial) {
+    RunState state;
+    RunReset(state);
+    auto call = [&state](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount,
+                         uint16_t last) {
+      return RunDecode(state, in, inCount, out, outCount, last);
+    };
+    auto result = test::RunBlockDecoder(
+        call, packed, [&] { return size_t{random() % 40 + 1}; },
+        [&] { return static_cast<uint16_t>(random() % 300 + 1); });
+    ASSERT_TRUE(result.completed);
+    ASSERT_EQ(result.output, plain) << "trial " << trial;
+  }
+}
+
+}  // namespace
+}  // namespace sfx
