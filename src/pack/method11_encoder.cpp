@@ -26,9 +26,7 @@ constexpr size_t kLeadingSpaces = kMaxMatch + kMinMatch;
 constexpr unsigned kHashBits = 15;
 constexpr unsigned kChainSlots = 16384;  // more than the window, so no live link is overwritten
 constexpr unsigned kMaxChainSteps = 256;
-constexpr unsigned kLazyLimit = 64;  // a match this long is taken without looking one byte further
-// A three-byte match from further back costs more bits than the literals it replaces.
-constexpr unsigned kFarthestShortMatch = 1024;
+constexpr unsigned kParsePasses = 3;
 
 struct Token {
   uint16_t value;     // a literal byte, or a match length
@@ -36,8 +34,8 @@ struct Token {
 };
 
 struct Match {
-  unsigned length = 0;
-  unsigned distance = 0;
+  unsigned length;
+  unsigned distance;
 };
 
 uint32_t OutputCountAt(size_t position) {
@@ -45,6 +43,11 @@ uint32_t OutputCountAt(size_t position) {
 }
 
 size_t LargestDistanceAt(size_t position) { return size_t{64} << ExtraBitCount(OutputCountAt(position)); }
+
+unsigned DistanceBits(size_t position, unsigned distance) {
+  const unsigned extraBits = ExtraBitCount(OutputCountAt(position));
+  return kPrefixCodes[(distance - 1u) >> extraBits].length + extraBits;
+}
 
 class MatchFinder {
  public:
@@ -60,27 +63,29 @@ class MatchFinder {
     }
   }
 
-  Match Longest(size_t at, size_t largestDistance) const {
-    Match best;
+  // The matches at `at`, each longer than the one before and the nearest of its length: every
+  // length up to the longest is then best taken from the first match that reaches it.
+  void Find(size_t at, size_t largestDistance, std::vector<Match>& matches) const {
+    matches.clear();
     const size_t longest = std::min<size_t>(kMaxMatch, text_.size() - at);
-    if (longest < kMinMatch) return best;
+    if (longest < kMinMatch) return;
     const uint8_t* const current = text_.data() + at;
+    size_t best = kMinMatch - 1;
     unsigned steps = kMaxChainSteps;
     for (int32_t candidate = head_[HashAt(at)]; candidate >= 0 && steps-- > 0;
          candidate = previous_[static_cast<size_t>(candidate) % kChainSlots]) {
       const size_t distance = at - static_cast<size_t>(candidate);
       if (distance > largestDistance) break;
       const uint8_t* const source = text_.data() + candidate;
-      if (source[best.length] != current[best.length] && best.length != 0) continue;
+      if (source[best] != current[best]) continue;
       size_t length = 0;
       while (length < longest && source[length] == current[length]) ++length;
-      if (length < kMinMatch || (length == kMinMatch && distance > kFarthestShortMatch)) continue;
-      if (length > best.length) {
-        best = {static_cast<unsigned>(length), static_cast<unsigned>(distance)};
+      if (length > best) {
+        best = length;
+        matches.push_back({static_cast<unsigned>(length), static_cast<unsigned>(distance)});
         if (length == longest) break;
       }
     }
-    return best;
   }
 
  private:
@@ -95,42 +100,54 @@ class MatchFinder {
   size_t inserted_ = 0;
 };
 
-// Lazy matching: a match is put off by one byte when the next position starts a longer one.
-std::vector<Token> Parse(std::span<const uint8_t> data) {
-  std::vector<uint8_t> text(kLeadingSpaces, ' ');
+// Bits of each symbol under the current code; symbols not yet used are priced a little above the
+// dearest used one.
+using SymbolBits = std::array<uint32_t, kSymbolCount>;
+
+// The cheapest parse under the given symbol prices: the cost of reaching each position is settled
+// from the positions before it, trying a literal and every length of every match found.
+std::vector<Token> CheapestParse(std::span<const uint8_t> data, const SymbolBits& bits) {
+  std::vector<uint8_t> text;
+  text.reserve(kLeadingSpaces + data.size());
+  text.assign(kLeadingSpaces, ' ');
   text.insert(text.end(), data.begin(), data.end());
   MatchFinder finder(text);
-  std::vector<Token> tokens;
-  tokens.reserve(data.size() / 2 + 1);
 
-  auto find = [&](size_t position) {
+  constexpr uint32_t kUnreached = UINT32_MAX;
+  std::vector<uint32_t> cost(data.size() + 1, kUnreached);
+  std::vector<Token> reachedBy(data.size() + 1);
+  cost[0] = 0;
+  std::vector<Match> matches;
+  for (size_t position = 0; position < data.size(); ++position) {
+    const uint32_t here = cost[position];
+    const uint32_t literal = here + bits[data[position]];
+    if (literal < cost[position + 1]) {
+      cost[position + 1] = literal;
+      reachedBy[position + 1] = {data[position], 0};
+    }
     const size_t at = position + kLeadingSpaces;
     finder.InsertUpTo(at);
-    return finder.Longest(at, LargestDistanceAt(position));
-  };
-
-  size_t position = 0;
-  Match current = find(0);
-  while (position < data.size()) {
-    if (current.length < kMinMatch) {
-      tokens.push_back({data[position], 0});
-      ++position;
-      current = find(position);
-      continue;
-    }
-    if (current.length < kLazyLimit && position + 1 < data.size()) {
-      const Match next = find(position + 1);
-      if (next.length > current.length) {
-        tokens.push_back({data[position], 0});
-        ++position;
-        current = next;
-        continue;
+    finder.Find(at, LargestDistanceAt(position), matches);
+    unsigned length = kMinMatch;
+    for (const Match& match : matches) {
+      const uint32_t base = here + DistanceBits(position, match.distance);
+      for (; length <= match.length; ++length) {
+        const uint32_t total = base + bits[length + kMatchLengthBias];
+        if (total < cost[position + length]) {
+          cost[position + length] = total;
+          reachedBy[position + length] = {static_cast<uint16_t>(length), static_cast<uint16_t>(match.distance)};
+        }
       }
     }
-    tokens.push_back({static_cast<uint16_t>(current.length), static_cast<uint16_t>(current.distance)});
-    position += current.length;
-    current = find(position);
   }
+
+  std::vector<Token> tokens;
+  for (size_t position = data.size(); position > 0;) {
+    const Token token = reachedBy[position];
+    tokens.push_back(token);
+    position -= token.distance == 0 ? 1 : token.value;
+  }
+  std::reverse(tokens.begin(), tokens.end());
   return tokens;
 }
 
@@ -138,12 +155,18 @@ unsigned SymbolOf(const Token& token) {
   return token.distance == 0 ? token.value : token.value + kMatchLengthBias;
 }
 
+std::array<size_t, kSymbolCount> UsesOf(const std::vector<Token>& tokens) {
+  std::array<size_t, kSymbolCount> uses{};
+  for (const Token& token : tokens) ++uses[SymbolOf(token)];
+  uses[kEndSymbol] = 1;
+  return uses;
+}
+
 // The tree holds at most 315 symbols. When literals, end and lengths together are more, only the most
 // used lengths are kept (with 3, 4 and 5, from which every length can be summed), and other matches
 // are split into kept lengths at the same distance, which stays in reach further on.
 std::vector<Token> FitSymbolBudget(const std::vector<Token>& tokens) {
-  std::array<size_t, kSymbolCount> uses{};
-  for (const Token& token : tokens) ++uses[SymbolOf(token)];
+  const std::array<size_t, kSymbolCount> uses = UsesOf(tokens);
   const size_t literals = static_cast<size_t>(std::count_if(uses.begin(), uses.begin() + 256, [](size_t n) { return n != 0; }));
   const size_t lengths = static_cast<size_t>(std::count_if(uses.begin() + 257, uses.end(), [](size_t n) { return n != 0; }));
   const size_t lengthBudget = kMaxTreeSymbols - literals - 1;
@@ -282,11 +305,20 @@ class BitWriter {
 }  // namespace
 
 std::vector<uint8_t> Method11Encoder::Encode(std::span<const uint8_t> data) const {
-  const std::vector<Token> tokens = FitSymbolBudget(Parse(data));
-  std::array<size_t, kSymbolCount> uses{};
-  for (const Token& token : tokens) ++uses[SymbolOf(token)];
-  uses[kEndSymbol] = 1;
-  const CodeTree tree = BuildCodeTree(uses);
+  // Each parse is priced by the code built from the one before; the first by plain guesses.
+  SymbolBits bits;
+  bits.fill(8);
+  std::fill(bits.begin() + kEndSymbol + 1, bits.end(), 9);
+  std::vector<Token> tokens;
+  CodeTree tree;
+  for (unsigned pass = 0; pass < kParsePasses; ++pass) {
+    tokens = FitSymbolBudget(CheapestParse(data, bits));
+    tree = BuildCodeTree(UsesOf(tokens));
+    const uint32_t dearest = *std::max_element(tree.codeLength.begin(), tree.codeLength.end());
+    for (unsigned symbol = 0; symbol < kSymbolCount; ++symbol) {
+      bits[symbol] = tree.codeLength[symbol] != 0 ? tree.codeLength[symbol] : dearest + 2;
+    }
+  }
 
   std::vector<uint8_t> packed;
   packed.reserve(data.size() / 2 + 1024);
