@@ -307,10 +307,19 @@ TEST(Method11Decode, EndsUnusableTreeHeadersWithoutOutput) {
 
 TEST(Method11Decode, EndsWhenTheZerosAddedPastTheEndWouldDecodeOnAndOn) {
   // The all-zero path is the longest match: without an end, zeros past the data would repeat it.
-  const auto packed = Stream(2, 10, {2 + 509, 2 + 256}).Bytes();
-  auto result = DecodeGuarded(packed, 65024, 4096);
-  EXPECT_TRUE(result.completed);
-  EXPECT_LE(result.output.size(), 255u);
+  // Words of 10 bits leave four zero bits in the data: one for the code and three for prefix 0, so
+  // one match is written. Words of 11 bits leave two: the prefix would need the added zeros.
+  const struct {
+    uint8_t width;
+    size_t written;
+  } cases[] = {{10, 255}, {11, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const auto packed = Stream(2, c.width, {2 + 509, 2 + 256}).Bytes();
+    auto result = DecodeGuarded(packed, 65024, 4096);
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.output, std::vector<uint8_t>(c.written, ' '));
+  }
 }
 
 TEST(Method11Decode, TruncatedDataEndsWithAPrefixOfTheFullOutput) {
