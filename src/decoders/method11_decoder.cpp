@@ -54,8 +54,8 @@ void BuildCodeTable(Method11State& state) {
 
 // Copies a match one byte after another so that a source overlapping the bytes being written repeats
 // them; sources before this call's output come from the window.
-inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const uint8_t* window, unsigned distance,
-                          unsigned length) {
+inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const uint8_t* callStart, const uint8_t* window,
+                          unsigned distance, unsigned length) {
   const unsigned written = static_cast<unsigned>(out - callStart);
   if (distance > written) {
     const unsigned before = distance - written;
@@ -65,6 +65,12 @@ inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const uint8_t*
     length -= fromWindow;
   }
   const uint8_t* source = out - distance;
+  if (distance >= 8 && outEnd - out >= static_cast<ptrdiff_t>(length) + 8) {
+    // Whole words, each read after the word before it is written; the few bytes past the match
+    // stay within the room and are written over by what follows.
+    for (unsigned done = 0; done < length; done += 8) std::memcpy(out + done, source + done, 8);
+    return out + length;
+  }
   if (distance >= length) {
     std::memcpy(out, source, length);
     return out + length;
@@ -308,7 +314,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         bits >>= extraBits;
         held -= extraBits;
         const unsigned distance = (distPrefix << extraBits) + extra + 1;
-        out = CopyMatch(out, output, state.window, distance, matchLength);
+        out = CopyMatch(out, outEnd, output, state.window, distance, matchLength);
         node = root;
         resume = kM11CodeWalk;
         continue;
