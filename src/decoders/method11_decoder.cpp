@@ -44,7 +44,8 @@ void BuildCodeTable(Method11State& state) {
       const uint8_t depth = static_cast<uint8_t>(path.depth + 1);
       if (entry & kLeafFlag) {
         const uint16_t value = static_cast<uint16_t>(depth << kSymbolBits | (entry & kSymbolMask));
-        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.codeTable[index] = value;
+        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth)
+          state.codeTable[index] = value;
       } else if (depth < kM11LookupBits) {
         pending[top++] = {entry, bits, depth};
       }
@@ -54,8 +55,8 @@ void BuildCodeTable(Method11State& state) {
 
 // Copies a match one byte after another so that a source overlapping the bytes being written repeats
 // them; sources before this call's output come from the window.
-inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const uint8_t* callStart, const uint8_t* window,
-                          unsigned distance, unsigned length) {
+inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const uint8_t* callStart,
+                          const uint8_t* window, unsigned distance, unsigned length) {
   const unsigned written = static_cast<unsigned>(out - callStart);
   if (distance > written) {
     const unsigned before = distance - written;
@@ -114,7 +115,8 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
 
   // A pending match was promised its room when its length was read; a caller that breaks that
   // promise gets nothing written rather than bytes past its room.
-  if ((resume == kM11DistancePrefix || resume == kM11ExtraBits) && outEnd - out <= static_cast<ptrdiff_t>(matchLength)) {
+  if ((resume == kM11DistancePrefix || resume == kM11ExtraBits) &&
+      outEnd - out <= static_cast<ptrdiff_t>(matchLength)) {
     *inCount = 0;
     *outCount = 0;
     return kCallAgain;

@@ -7,15 +7,15 @@ namespace sfx {
 
 // Where a block call stopped; the next call goes on from there.
 enum Method11Resume : uint8_t {
-  kM11WordCountLow = 0,   // before the tree header
-  kM11WordCountHigh = 1,  // after the low byte of the word count
-  kM11WordWidth = 2,      // after the word count
-  kM11TreeWords = 3,      // inside the tree words
-  kM11CodeWalk = 4,       // inside a code, out of input
-  kM11AfterLiteral = 5,   // a literal used the last byte of room
-  kM11MatchRoom = 6,      // a match length read, room not larger than it
-  kM11DistancePrefix = 7, // the distance prefix needs another input byte
-  kM11ExtraBits = 8,      // the extra distance bits need another input byte
+  kM11WordCountLow = 0,    // before the tree header
+  kM11WordCountHigh = 1,   // after the low byte of the word count
+  kM11WordWidth = 2,       // after the word count
+  kM11TreeWords = 3,       // inside the tree words
+  kM11CodeWalk = 4,        // inside a code, out of input
+  kM11AfterLiteral = 5,    // a literal used the last byte of room
+  kM11MatchRoom = 6,       // a match length read, room not larger than it
+  kM11DistancePrefix = 7,  // the distance prefix needs another input byte
+  kM11ExtraBits = 8,       // the extra distance bits need another input byte
 };
 
 inline constexpr uint16_t kM11WindowSize = 8192;
@@ -24,8 +24,8 @@ inline constexpr unsigned kM11LookupBits = 12;
 
 // Laid out in the WorkArea from offset 0.
 struct Method11State {
-  uint8_t window[kM11WindowSize];  // the last 8192 bytes written before the current call, oldest first
-  uint16_t tree[kM11MaxTreeWords]; // pairs of words; a leaf is 0x8000 + symbol
+  uint8_t window[kM11WindowSize];   // the last 8192 bytes written before the current call, oldest first
+  uint16_t tree[kM11MaxTreeWords];  // pairs of words; a leaf is 0x8000 + symbol
   uint16_t treeWords;
   uint16_t outputCount;  // 60 plus the bytes produced, saturating; sets the extra distance bits
   uint16_t bitBuffer;    // taken but unused bits, next bit in bit 0, zero above bitsHeld

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <queue>
 
 #include "decoders/method11_prefix_code.h"
@@ -135,7 +134,8 @@ std::vector<Token> CheapestParse(std::span<const uint8_t> data, const SymbolBits
         const uint32_t total = base + bits[length + kMatchLengthBias];
         if (total < cost[position + length]) {
           cost[position + length] = total;
-          reachedBy[position + length] = {static_cast<uint16_t>(length), static_cast<uint16_t>(match.distance)};
+          reachedBy[position + length] = {static_cast<uint16_t>(length),
+                                          static_cast<uint16_t>(match.distance)};
         }
       }
     }
@@ -167,8 +167,9 @@ std::array<size_t, kSymbolCount> UsesOf(const std::vector<Token>& tokens) {
 // are split into kept lengths at the same distance, which stays in reach further on.
 std::vector<Token> FitSymbolBudget(const std::vector<Token>& tokens) {
   const std::array<size_t, kSymbolCount> uses = UsesOf(tokens);
-  const size_t literals = static_cast<size_t>(std::count_if(uses.begin(), uses.begin() + 256, [](size_t n) { return n != 0; }));
-  const size_t lengths = static_cast<size_t>(std::count_if(uses.begin() + 257, uses.end(), [](size_t n) { return n != 0; }));
+  auto used = [](size_t n) { return n != 0; };
+  const auto literals = static_cast<size_t>(std::count_if(uses.begin(), uses.begin() + kEndSymbol, used));
+  const auto lengths = static_cast<size_t>(std::count_if(uses.begin() + kEndSymbol + 1, uses.end(), used));
   const size_t lengthBudget = kMaxTreeSymbols - literals - 1;
   if (lengths <= lengthBudget) return tokens;
 
@@ -202,18 +203,17 @@ std::vector<Token> FitSymbolBudget(const std::vector<Token>& tokens) {
 }
 
 struct CodeTree {
-  std::vector<uint16_t> words;  // pairs, root pair last
+  std::vector<uint16_t> words;                    // pairs, root pair last
   std::array<uint64_t, kSymbolCount> codeBits{};  // first bit as bit 0
   std::array<uint8_t, kSymbolCount> codeLength{};
 };
 
 // Huffman over the symbols used. Pairs are numbered in the order they are made, so the root is last.
 CodeTree BuildCodeTree(const std::array<size_t, kSymbolCount>& uses) {
-  struct Node {
-    size_t weight;
+  struct Pair {
     int32_t child[2];  // a symbol, or -1 - pair number
   };
-  std::vector<Node> pairs;
+  std::vector<Pair> pairs;
   using Item = std::pair<size_t, int32_t>;  // weight, symbol or -1 - pair number
   std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
   for (unsigned symbol = 0; symbol < kSymbolCount; ++symbol) {
@@ -222,14 +222,14 @@ CodeTree BuildCodeTree(const std::array<size_t, kSymbolCount>& uses) {
   if (queue.size() == 1) {
     // One symbol still needs a pair: both of its words lead to it.
     const Item only = queue.top();
-    pairs.push_back({only.first, {only.second, only.second}});
+    pairs.push_back({{only.second, only.second}});
   }
   while (queue.size() > 1) {
     const Item zero = queue.top();
     queue.pop();
     const Item one = queue.top();
     queue.pop();
-    pairs.push_back({zero.first + one.first, {zero.second, one.second}});
+    pairs.push_back({{zero.second, one.second}});
     queue.push({zero.first + one.first, -1 - static_cast<int32_t>(pairs.size() - 1)});
   }
 
@@ -239,8 +239,8 @@ CodeTree BuildCodeTree(const std::array<size_t, kSymbolCount>& uses) {
   for (size_t pair = 0; pair < pairs.size(); ++pair) {
     for (unsigned bit = 0; bit < 2; ++bit) {
       const int32_t child = pairs[pair].child[bit];
-      tree.words[pair * 2 + bit] =
-          static_cast<uint16_t>(child >= 0 ? wordCount + static_cast<size_t>(child) : static_cast<size_t>(-1 - child) * 2);
+      tree.words[pair * 2 + bit] = static_cast<uint16_t>(child >= 0 ? wordCount + static_cast<size_t>(child)
+                                                                    : static_cast<size_t>(-1 - child) * 2);
     }
   }
   struct Walk {

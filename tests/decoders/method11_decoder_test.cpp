@@ -63,7 +63,8 @@ class Stream {
 
 // Ten words, root pair at 8: a = 00, b = 01, end = 100, match 3 = 101, match 4 = 110, match 10 = 111.
 constexpr uint16_t kN = 10;
-const std::vector<uint16_t> kSmallTree = {kN + 'a', kN + 'b', kN + 256, kN + 257, kN + 258, kN + 264, 2, 4, 0, 6};
+const std::vector<uint16_t> kSmallTree = {kN + 'a', kN + 'b', kN + 256, kN + 257, kN + 258,
+                                          kN + 264, 2,        4,        0,        6};
 constexpr const char* kA = "00";
 constexpr const char* kB = "01";
 constexpr const char* kEnd = "100";
@@ -131,8 +132,8 @@ struct StreamCase {
 std::vector<StreamCase> HandBuiltStreams() {
   return {
       {"literals", SmallTree().Code(kA).Code(kB).Code(kA).Code(kEnd).Bytes(), "aba"},
-      {"match before the first byte reads spaces", SmallTree().Code(kMatch3).Code("000").Code(kA).Code(kEnd).Bytes(),
-       "   a"},
+      {"match before the first byte reads spaces",
+       SmallTree().Code(kMatch3).Code("000").Code(kA).Code(kEnd).Bytes(), "   a"},
       {"distance 1 repeats the last byte", SmallTree().Code(kB).Code(kMatch10).Code("000").Code(kEnd).Bytes(),
        "bbbbbbbbbbb"},
       {"distance below the length repeats the pattern",
@@ -144,10 +145,21 @@ std::vector<StreamCase> HandBuiltStreams() {
        SmallTree().Code(kA).Code(kB).Code(kB).Code(kMatch3).Code("0010").Code(kEnd).Bytes(), "abbabb"},
       // 60 + 4 bytes: one extra bit; prefix 1 with extra 1 is distance 4.
       {"one extra bit from four bytes on",
-       SmallTree().Code(kA).Code(kB).Code(kB).Code(kB).Code(kMatch3).Code("0100").Value(1, 1).Code(kA).Code(kEnd).Bytes(),
+       SmallTree()
+           .Code(kA)
+           .Code(kB)
+           .Code(kB)
+           .Code(kB)
+           .Code(kMatch3)
+           .Code("0100")
+           .Value(1, 1)
+           .Code(kA)
+           .Code(kEnd)
+           .Bytes(),
        "abbbabba"},
       // Words of 15 bits begin at bits 7, 6, 5... of their first byte and span three bytes.
-      {"wide tree words", SmallTree(15).Code(kB).Code(kA).Code(kMatch4).Code("0010").Code(kEnd).Bytes(), "ba ba "},
+      {"wide tree words", SmallTree(15).Code(kB).Code(kA).Code(kMatch4).Code("0010").Code(kEnd).Bytes(),
+       "ba ba "},
   };
 }
 
@@ -179,7 +191,8 @@ CallResult Call(WorkArea& area, const std::vector<uint8_t>& packed, size_t from,
   std::vector<uint8_t> out(room);
   uint16_t inCount = static_cast<uint16_t>(to - from);
   uint16_t outCount = room;
-  const uint8_t result = Method11Decode(packed.data() + from, &inCount, out.data(), &outCount, area.bytes, last);
+  const uint8_t result =
+      Method11Decode(packed.data() + from, &inCount, out.data(), &outCount, area.bytes, last);
   return {result, inCount, std::string(out.begin(), out.begin() + outCount)};
 }
 
@@ -236,8 +249,8 @@ TEST(Method11Decode, CompletesOnEmptyLastInputAtEveryEarlyPoint) {
     size_t cut;
     uint8_t point;
     const char* written;
-  } cases[] = {{0, kM11WordCountLow, ""},  {1, kM11WordCountHigh, ""}, {2, kM11WordWidth, ""},
-               {7, kM11TreeWords, ""},     {18, kM11CodeWalk, ""},     {19, kM11CodeWalk, "aba"}};
+  } cases[] = {{0, kM11WordCountLow, ""}, {1, kM11WordCountHigh, ""}, {2, kM11WordWidth, ""},
+               {7, kM11TreeWords, ""},    {18, kM11CodeWalk, ""},     {19, kM11CodeWalk, "aba"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cut);
     auto area = DirtyWorkArea();
@@ -323,7 +336,17 @@ TEST(Method11Decode, EndsWhenTheZerosAddedPastTheEndWouldDecodeOnAndOn) {
 }
 
 TEST(Method11Decode, TruncatedDataEndsWithAPrefixOfTheFullOutput) {
-  const auto packed = SmallTree().Code(kA).Code(kB).Code(kMatch10).Code("0100").Code(kB).Code(kMatch3).Code("000").Value(0, 1).Code(kEnd).Bytes();
+  const auto packed = SmallTree()
+                          .Code(kA)
+                          .Code(kB)
+                          .Code(kMatch10)
+                          .Code("0100")
+                          .Code(kB)
+                          .Code(kMatch3)
+                          .Code("000")
+                          .Value(0, 1)
+                          .Code(kEnd)
+                          .Bytes();
   const std::string full = Text(Decode(packed));
   ASSERT_EQ(full, "ab" + std::string("ababababab") + "b" + "bbb");
   for (size_t cut = 0; cut < packed.size(); ++cut) {
@@ -346,7 +369,8 @@ TEST(Method11Decode, DamagedDataAlwaysEnds) {
     } else {
       // Noise from the first byte, with a word count the tree can hold.
       const uint16_t words = static_cast<uint16_t>(2 + random() % 628);
-      packed = {static_cast<uint8_t>(words), static_cast<uint8_t>(words >> 8), static_cast<uint8_t>(1 + random() % 16)};
+      packed = {static_cast<uint8_t>(words), static_cast<uint8_t>(words >> 8),
+                static_cast<uint8_t>(1 + random() % 16)};
     }
     const size_t noise = random() % 3000;
     for (size_t i = 0; i < noise; ++i) packed.push_back(static_cast<uint8_t>(random()));

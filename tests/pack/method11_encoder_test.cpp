@@ -21,8 +21,8 @@ struct alignas(16) WorkArea {
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::vector<uint8_t> Words(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"the ", "member ", "archive ", "of ", "and ", "window ", "code ",
-                                       "tree ", "\r\n", "distance ", "a ", "is ", "bytes ", "to "};
+  static const char* const kWords[] = {"the ",  "member ", "archive ",  "of ", "and ", "window ", "code ",
+                                       "tree ", "\r\n",    "distance ", "a ",  "is ",  "bytes ",  "to "};
   std::mt19937 random(seed);
   std::string text;
   while (text.size() < size) text += kWords[random() % std::size(kWords)];
@@ -101,7 +101,8 @@ struct RoundTrip {
 
 std::vector<RoundTrip> RoundTrips() {
   std::vector<uint8_t> runs;
-  for (int i = 0; i < 40; ++i) runs.insert(runs.end(), static_cast<size_t>(i * 37 % 700), static_cast<uint8_t>(i));
+  for (int i = 0; i < 40; ++i)
+    runs.insert(runs.end(), static_cast<size_t>(i * 37 % 700), static_cast<uint8_t>(i));
   std::vector<uint8_t> mixed = Words(30000, 1);
   const auto noise = Noise(20000, 2);
   mixed.insert(mixed.end(), noise.begin(), noise.end());
