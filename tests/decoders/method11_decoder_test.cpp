@@ -219,6 +219,23 @@ TEST(Method11Decode, StopsForRoomBeforeAMatchAndAfterTheLastLiteral) {
   EXPECT_EQ(oneMore.written, "abab");
 }
 
+TEST(Method11Decode, WritesNothingForAPendingMatchWithoutItsRoom) {
+  // Byte 18 holds a, b, the match of 4 and one bit of its prefix: the prefix waits for byte 19.
+  const auto packed = SmallTree(12).Code(kA).Code(kB).Code(kMatch4).Code("0100").Code(kEnd).Bytes();
+  auto area = DirtyWorkArea();
+  Method11Init(area->bytes);
+  auto first = Call(*area, packed, 0, 19, 100);
+  EXPECT_EQ(first.written, "ab");
+  EXPECT_EQ(StateOf(*area).resumeState, kM11DistancePrefix);
+  auto tooLittle = Call(*area, packed, 19, packed.size(), 4, 1);
+  EXPECT_EQ(tooLittle.result, kCallAgain);
+  EXPECT_EQ(tooLittle.taken, 0);
+  EXPECT_EQ(tooLittle.written, "");
+  auto enough = Call(*area, packed, 19, packed.size(), 5, 1);
+  EXPECT_EQ(enough.result, kMemberComplete);
+  EXPECT_EQ(enough.written, "abab");
+}
+
 TEST(Method11Decode, GoesOnAcrossTheEndOfTheHeaderAndInsideACode) {
   // 10 words of 12 bits end the header at byte 18; the next byte holds a, b, a and the first two bits
   // of a three-bit code.
