@@ -26,6 +26,7 @@ constexpr unsigned kHashBits = 15;
 constexpr unsigned kChainSlots = 16384;  // more than the window, so no live link is overwritten
 constexpr unsigned kMaxChainSteps = 256;
 constexpr unsigned kParsePasses = 3;
+constexpr size_t kParseBlock = size_t{1} << 16;
 
 struct Token {
   uint16_t value;     // a literal byte, or a match length
@@ -104,7 +105,8 @@ class MatchFinder {
 using SymbolBits = std::array<uint32_t, kSymbolCount>;
 
 // The cheapest parse under the given symbol prices: the cost of reaching each position is settled
-// from the positions before it, trying a literal and every length of every match found.
+// from the positions before it, trying a literal and every length of every match found. Blocks of
+// kParseBlock bytes are parsed one after another, which bounds the memory of the costs.
 std::vector<Token> CheapestParse(std::span<const uint8_t> data, const SymbolBits& bits) {
   std::vector<uint8_t> text;
   text.reserve(kLeadingSpaces + data.size());
@@ -113,41 +115,49 @@ std::vector<Token> CheapestParse(std::span<const uint8_t> data, const SymbolBits
   MatchFinder finder(text);
 
   constexpr uint32_t kUnreached = UINT32_MAX;
-  std::vector<uint32_t> cost(data.size() + 1, kUnreached);
-  std::vector<Token> reachedBy(data.size() + 1);
-  cost[0] = 0;
+  std::vector<uint32_t> cost;
+  std::vector<Token> reachedBy;
   std::vector<Match> matches;
-  for (size_t position = 0; position < data.size(); ++position) {
-    const uint32_t here = cost[position];
-    const uint32_t literal = here + bits[data[position]];
-    if (literal < cost[position + 1]) {
-      cost[position + 1] = literal;
-      reachedBy[position + 1] = {data[position], 0};
-    }
-    const size_t at = position + kLeadingSpaces;
-    finder.InsertUpTo(at);
-    finder.Find(at, LargestDistanceAt(position), matches);
-    unsigned length = kMinMatch;
-    for (const Match& match : matches) {
-      const uint32_t base = here + DistanceBits(position, match.distance);
-      for (; length <= match.length; ++length) {
-        const uint32_t total = base + bits[length + kMatchLengthBias];
-        if (total < cost[position + length]) {
-          cost[position + length] = total;
-          reachedBy[position + length] = {static_cast<uint16_t>(length),
+  std::vector<Token> tokens;
+  for (size_t blockStart = 0; blockStart < data.size(); blockStart += kParseBlock) {
+    const size_t blockSize = std::min(kParseBlock, data.size() - blockStart);
+    cost.assign(blockSize + 1, kUnreached);
+    reachedBy.assign(blockSize + 1, Token{});
+    cost[0] = 0;
+    for (size_t offset = 0; offset < blockSize; ++offset) {
+      const size_t position = blockStart + offset;
+      const uint32_t here = cost[offset];
+      const uint32_t literal = here + bits[data[position]];
+      if (literal < cost[offset + 1]) {
+        cost[offset + 1] = literal;
+        reachedBy[offset + 1] = {data[position], 0};
+      }
+      const size_t at = position + kLeadingSpaces;
+      finder.InsertUpTo(at);
+      finder.Find(at, LargestDistanceAt(position), matches);
+      const size_t blockLeft = blockSize - offset;
+      unsigned length = kMinMatch;
+      for (const Match& match : matches) {
+        const uint32_t base = here + DistanceBits(position, match.distance);
+        const unsigned longest = static_cast<unsigned>(std::min<size_t>(match.length, blockLeft));
+        for (; length <= longest; ++length) {
+          const uint32_t total = base + bits[length + kMatchLengthBias];
+          if (total < cost[offset + length]) {
+            cost[offset + length] = total;
+            reachedBy[offset + length] = {static_cast<uint16_t>(length),
                                           static_cast<uint16_t>(match.distance)};
+          }
         }
       }
     }
+    const size_t blockFirstToken = tokens.size();
+    for (size_t offset = blockSize; offset > 0;) {
+      const Token token = reachedBy[offset];
+      tokens.push_back(token);
+      offset -= token.distance == 0 ? 1 : token.value;
+    }
+    std::reverse(tokens.begin() + static_cast<ptrdiff_t>(blockFirstToken), tokens.end());
   }
-
-  std::vector<Token> tokens;
-  for (size_t position = data.size(); position > 0;) {
-    const Token token = reachedBy[position];
-    tokens.push_back(token);
-    position -= token.distance == 0 ? 1 : token.value;
-  }
-  std::reverse(tokens.begin(), tokens.end());
   return tokens;
 }
 
