@@ -5,8 +5,54 @@
 
 namespace sfx {
 
+// Where a block call stopped; the next call goes on from there.
+enum Method11Resume : uint8_t {
+  kM11WordCountLow = 0,    // before the tree header
+  kM11WordCountHigh = 1,   // after the low byte of the word count
+  kM11WordWidth = 2,       // after the word count
+  kM11TreeWords = 3,       // inside the tree words
+  kM11CodeWalk = 4,        // inside a code, out of input
+  kM11AfterLiteral = 5,    // a literal used the last byte of room
+  kM11MatchRoom = 6,       // a match length read, room not larger than it
+  kM11DistancePrefix = 7,  // the distance prefix needs another input byte
+  kM11ExtraBits = 8,       // the extra distance bits need another input byte
+};
+
+inline constexpr uint16_t kM11WindowSize = 8192;
+inline constexpr uint16_t kM11MaxTreeWords = 629;
+inline constexpr unsigned kM11LookupBits = 12;
+
+// Laid out in the WorkArea from offset 0.
+struct Method11State {
+  uint8_t window[kM11WindowSize];   // the last 8192 bytes written before the current call, oldest first
+  uint16_t tree[kM11MaxTreeWords];  // pairs of words; a leaf is 0x8000 + symbol
+  uint16_t treeWords;
+  uint16_t outputCount;  // 60 plus the bytes produced, saturating; sets the extra distance bits
+  uint16_t bitBuffer;    // taken but unused bits, next bit in bit 0, zero above bitsHeld
+  uint8_t bitsHeld;
+  uint8_t resumeState;
+  uint8_t wordWidth;
+  uint16_t wordsLeft;
+  uint16_t node;
+  uint16_t matchLength;
+  uint8_t distPrefix;
+  uint8_t extraBits;
+  // Codes of up to kM11LookupBits bits decoded in one step: indexed by the next bits (first bit as
+  // bit 0), each entry is length << 9 | symbol, or 0 where the code is longer.
+  uint16_t codeTable[1u << kM11LookupBits];
+};
+
+static_assert(sizeof(Method11State) <= 40214, "Method11State must fit the WorkArea");
+
 void Method11Init(void* workArea);
 
+// Damaged data never makes the decoder read or write outside its tables, and always ends the member:
+// - A tree header it cannot use (fewer than 2 or more than 629 words, a width of 0 or above 16, a
+//   pair at the last index, a leaf above 509) ends the member where it is found, with nothing
+//   written; the CRC check then rejects it.
+// - Past the last input, zero bits only fill the look-ahead of a distance prefix. A code, prefix or
+//   extra bits that would use one of them end the member, so cut-short data cannot decode on and on.
+// - A call that goes on with a pending match and has no more room than its length writes nothing.
 uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
                        void* workArea, uint16_t lastFlag);
 

@@ -1,0 +1,365 @@
+#include "decoders/method11_decoder.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "decoders/decoder_contract.h"
+#include "decoders/method11_prefix_code.h"
+
+namespace sfx {
+
+namespace {
+
+using method11::ExtraBitCount;
+using method11::PrefixLength;
+using method11::PrefixValue;
+
+constexpr uint16_t kLeafFlag = 0x8000;
+constexpr uint16_t kEndSymbol = 256;
+constexpr uint16_t kLargestSymbol = 509;  // the match of 255 bytes
+constexpr uint16_t kMatchLengthBias = 254;
+constexpr uint16_t kSymbolBits = 9;
+constexpr uint16_t kSymbolMask = (1u << kSymbolBits) - 1;
+constexpr uint16_t kLookupMask = (1u << kM11LookupBits) - 1;
+constexpr uint16_t kSaturatedCount = 0xFFFF;
+
+// Fills codeTable by walking every path of up to kM11LookupBits bits from the root. A damaged tree
+// with cycles only costs the same bounded walk.
+void BuildCodeTable(Method11State& state) {
+  std::memset(state.codeTable, 0, sizeof state.codeTable);
+  struct Path {
+    uint16_t node;
+    uint16_t bits;
+    uint8_t depth;
+  };
+  // Depth first, so at most one waiting sibling per level plus the two children just pushed.
+  Path pending[kM11LookupBits + 2];
+  unsigned top = 0;
+  pending[top++] = {static_cast<uint16_t>(state.treeWords - 2), 0, 0};
+  while (top != 0) {
+    const Path path = pending[--top];
+    for (unsigned bit = 0; bit < 2; ++bit) {
+      const uint16_t entry = state.tree[path.node + bit];
+      const uint16_t bits = static_cast<uint16_t>(path.bits | bit << path.depth);
+      const uint8_t depth = static_cast<uint8_t>(path.depth + 1);
+      if (entry & kLeafFlag) {
+        const uint16_t value = static_cast<uint16_t>(depth << kSymbolBits | (entry & kSymbolMask));
+        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth)
+          state.codeTable[index] = value;
+      } else if (depth < kM11LookupBits) {
+        pending[top++] = {entry, bits, depth};
+      }
+    }
+  }
+}
+
+// Copies a match one byte after another so that a source overlapping the bytes being written repeats
+// them; sources before this call's output come from the window.
+inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const uint8_t* callStart,
+                          const uint8_t* window, unsigned distance, unsigned length) {
+  const unsigned written = static_cast<unsigned>(out - callStart);
+  if (distance > written) {
+    const unsigned before = distance - written;
+    const unsigned fromWindow = before < length ? before : length;
+    std::memcpy(out, window + kM11WindowSize - before, fromWindow);
+    out += fromWindow;
+    length -= fromWindow;
+  }
+  const uint8_t* source = out - distance;
+  if (distance >= 8 && outEnd - out >= static_cast<ptrdiff_t>(length) + 8) {
+    // Whole words, each read after the word before it is written; the few bytes past the match
+    // stay within the room and are written over by what follows.
+    for (unsigned done = 0; done < length; done += 8) std::memcpy(out + done, source + done, 8);
+    return out + length;
+  }
+  if (distance >= length) {
+    std::memcpy(out, source, length);
+    return out + length;
+  }
+  for (uint8_t* end = out + length; out != end; ++out, ++source) *out = *source;
+  return out;
+}
+
+}  // namespace
+
+void Method11Init(void* workArea) {
+  auto& state = *static_cast<Method11State*>(workArea);
+  state.resumeState = kM11WordCountLow;
+  state.bitsHeld = 0;
+  state.bitBuffer = 0;
+  state.treeWords = 0;
+  state.outputCount = 60;
+}
+
+uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
+                       void* workArea, uint16_t lastFlag) {
+  auto& state = *static_cast<Method11State*>(workArea);
+  const uint8_t* in = input;
+  const uint8_t* const inEnd = input + *inCount;
+  uint8_t* out = output;
+  uint8_t* const outEnd = output + *outCount;
+  const bool lastInput = static_cast<uint8_t>(lastFlag) == 1;
+  const uint16_t entryCount = state.outputCount;
+
+  uint8_t resume = state.resumeState;
+  uint32_t bits = state.bitBuffer;
+  unsigned held = state.bitsHeld;
+  uint16_t node = state.node;
+  unsigned matchLength = state.matchLength;
+  unsigned distPrefix = state.distPrefix;
+  unsigned extraBits = state.extraBits;
+  const uint16_t* const tree = state.tree;
+  const uint16_t* const codeTable = state.codeTable;
+  uint16_t root = static_cast<uint16_t>(state.treeWords - 2);  // settled once the tree header is read
+  bool complete = false;
+
+  // A pending match was promised its room when its length was read; a caller that breaks that
+  // promise gets nothing written rather than bytes past its room.
+  if ((resume == kM11DistancePrefix || resume == kM11ExtraBits) &&
+      outEnd - out <= static_cast<ptrdiff_t>(matchLength)) {
+    *inCount = 0;
+    *outCount = 0;
+    return kCallAgain;
+  }
+
+  for (;;) {
+    switch (resume) {
+      case kM11WordCountLow:
+        if (in == inEnd) goto headerShort;
+        state.treeWords = *in++;
+        resume = kM11WordCountHigh;
+        [[fallthrough]];
+      case kM11WordCountHigh:
+        if (in == inEnd) goto headerShort;
+        state.treeWords = static_cast<uint16_t>(state.treeWords | *in++ << 8);
+        resume = kM11WordWidth;
+        [[fallthrough]];
+      case kM11WordWidth:
+        if (in == inEnd) goto headerShort;
+        state.wordWidth = *in++;
+        state.wordsLeft = state.treeWords;
+        bits = 0;
+        held = 0;
+        // A tree that the table cannot hold, or words that cannot be read, end the member at once;
+        // the CRC check then rejects it.
+        if (state.treeWords < 2 || state.treeWords > kM11MaxTreeWords || state.wordWidth == 0 ||
+            state.wordWidth > 16) {
+          complete = true;
+          goto finish;
+        }
+        resume = kM11TreeWords;
+        [[fallthrough]];
+      case kM11TreeWords: {
+        const unsigned width = state.wordWidth;
+        const uint16_t treeWords = state.treeWords;
+        while (state.wordsLeft != 0) {
+          while (held < width) {
+            if (in == inEnd) goto headerShort;
+            bits |= static_cast<uint32_t>(*in++) << held;
+            held += 8;
+          }
+          const uint32_t value = bits & ((1u << width) - 1);
+          bits >>= width;
+          held -= width;
+          uint16_t word;
+          if (value < treeWords) {
+            // A pair at the last index would read its second word past the tree.
+            if (value == treeWords - 1u) {
+              complete = true;
+              goto finish;
+            }
+            word = static_cast<uint16_t>(value);
+          } else {
+            if (value - treeWords > kLargestSymbol) {
+              complete = true;
+              goto finish;
+            }
+            word = static_cast<uint16_t>(kLeafFlag + (value - treeWords));
+          }
+          state.tree[treeWords - state.wordsLeft] = word;
+          --state.wordsLeft;
+        }
+        std::memset(state.window, ' ', sizeof state.window);
+        BuildCodeTable(state);
+        root = static_cast<uint16_t>(treeWords - 2);
+        if (held == 0 && in != inEnd) {
+          bits = *in++;
+          held = 8;
+        }
+      }
+        [[fallthrough]];
+      case kM11AfterLiteral:
+        node = root;
+        [[fallthrough]];
+      case kM11CodeWalk: {
+        unsigned symbol;
+        for (;;) {
+          if (node == root) {
+            // Look at the held bits and the bytes the next refill would take; the code is taken
+            // whole only where the bit walk would take the same bytes at the same point.
+            const size_t available = static_cast<size_t>(inEnd - in);
+            uint32_t lookAhead = bits;
+            unsigned lookAheadBits = held;
+            unsigned refillBytes = 0;
+            if (available >= 2) {
+              lookAhead |= static_cast<uint32_t>(in[0] | in[1] << 8) << held;
+              lookAheadBits += 16;
+              refillBytes = 2;
+            } else if (available == 1) {
+              lookAhead |= static_cast<uint32_t>(in[0]) << held;
+              lookAheadBits += 8;
+              refillBytes = 1;
+            }
+            const uint16_t entry = codeTable[lookAhead & kLookupMask];
+            const unsigned length = entry >> kSymbolBits;
+            if (length != 0 && length <= lookAheadBits) {
+              if (length > held) {
+                bits = lookAhead;
+                held = lookAheadBits;
+                in += refillBytes;
+              }
+              bits >>= length;
+              held -= length;
+              symbol = entry & kSymbolMask;
+              goto decoded;
+            }
+          }
+          for (;;) {
+            if (held == 0) {
+              if (inEnd - in >= 2) {
+                bits = static_cast<uint32_t>(in[0] | in[1] << 8);
+                in += 2;
+                held = 16;
+              } else if (in != inEnd) {
+                bits = *in++;
+                held = 8;
+              } else if (lastInput) {
+                complete = true;
+                goto finish;
+              } else {
+                resume = kM11CodeWalk;
+                goto suspend;
+              }
+            }
+            const uint16_t entry = tree[node + (bits & 1)];
+            bits >>= 1;
+            --held;
+            if (entry & kLeafFlag) {
+              symbol = entry & static_cast<uint16_t>(~kLeafFlag);
+              break;
+            }
+            node = entry;
+          }
+        decoded:
+          node = root;
+          if (symbol < kEndSymbol) {
+            *out++ = static_cast<uint8_t>(symbol);
+            if (out == outEnd) {
+              resume = kM11AfterLiteral;
+              goto suspend;
+            }
+            continue;
+          }
+          if (symbol == kEndSymbol) {
+            complete = true;
+            goto finish;
+          }
+          matchLength = symbol - kMatchLengthBias;
+          break;
+        }
+      }
+        [[fallthrough]];
+      case kM11MatchRoom:
+        if (outEnd - out <= static_cast<ptrdiff_t>(matchLength)) {
+          resume = kM11MatchRoom;
+          goto suspend;
+        }
+        [[fallthrough]];
+      case kM11DistancePrefix:
+        if (held < 8) {
+          if (in != inEnd) {
+            bits |= static_cast<uint32_t>(*in++) << held;
+            held += 8;
+          } else if (!lastInput) {
+            resume = kM11DistancePrefix;
+            goto suspend;
+          }
+          // Past the last input the missing look-ahead bits read as zeros: bits is clear above held.
+        }
+        distPrefix = PrefixValue[bits & 0xFF];
+        // A prefix code that would use bits past the end of the data: the data is cut short.
+        if (PrefixLength[distPrefix] > held) {
+          complete = true;
+          goto finish;
+        }
+        bits >>= PrefixLength[distPrefix];
+        held -= PrefixLength[distPrefix];
+        {
+          const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - output);
+          extraBits = ExtraBitCount(outputCount);
+        }
+        [[fallthrough]];
+      case kM11ExtraBits: {
+        if (held < extraBits) {
+          if (in != inEnd) {
+            bits |= static_cast<uint32_t>(*in++) << held;
+            held += 8;
+          } else if (!lastInput) {
+            resume = kM11ExtraBits;
+            goto suspend;
+          } else {
+            complete = true;
+            goto finish;
+          }
+        }
+        const unsigned extra = bits & ((1u << extraBits) - 1);
+        bits >>= extraBits;
+        held -= extraBits;
+        const unsigned distance = (distPrefix << extraBits) + extra + 1;
+        out = CopyMatch(out, outEnd, output, state.window, distance, matchLength);
+        node = root;
+        resume = kM11CodeWalk;
+        continue;
+      }
+      default:
+        // Not a point this decoder stops at: the WorkArea was not prepared for this member.
+        complete = true;
+        goto finish;
+    }
+  }
+
+headerShort:
+  if (lastInput) {
+    complete = true;
+    goto finish;
+  }
+
+suspend:
+  state.resumeState = resume;
+  state.bitBuffer = static_cast<uint16_t>(bits);
+  state.bitsHeld = static_cast<uint8_t>(held);
+  state.node = node;
+  state.matchLength = static_cast<uint16_t>(matchLength);
+  state.distPrefix = static_cast<uint8_t>(distPrefix);
+  state.extraBits = static_cast<uint8_t>(extraBits);
+  {
+    // The window is brought up to date once per call, not byte by byte while decoding.
+    const size_t written = static_cast<size_t>(out - output);
+    if (written < kM11WindowSize) {
+      std::memmove(state.window, state.window + written, kM11WindowSize - written);
+      std::memcpy(state.window + kM11WindowSize - written, output, written);
+    } else {
+      std::memcpy(state.window, out - kM11WindowSize, kM11WindowSize);
+    }
+  }
+
+finish:
+  const uint32_t written = static_cast<uint32_t>(out - output);
+  const uint32_t grown = entryCount + written;
+  state.outputCount = grown > kSaturatedCount ? kSaturatedCount : static_cast<uint16_t>(grown);
+  *inCount = static_cast<uint16_t>(in - input);
+  *outCount = static_cast<uint16_t>(written);
+  return complete ? kMemberComplete : kCallAgain;
+}
+
+}  // namespace sfx
