@@ -4,7 +4,10 @@
 #include "console/exit_status.h"
 #include "console/print.h"
 #include "decoders/decoder_contract.h"
+#include "decoders/lzw_decoder.h"
 #include "decoders/method10_decoder.h"
+#include "decoders/method11_decoder.h"
+#include "decoders/run_decoder.h"
 #include "extract/crc16.h"
 #include "extract/progress_bar.h"
 
@@ -42,21 +45,84 @@ uint16_t FlushOutput(RunContext& run, Expansion& expansion) {
   return 0;
 }
 
-// Lays out the member's decoder; null for the stored method, which needs none.
-BlockDecoder InitialiseDecoder(RunContext& run, uint8_t method, void*& state) {
+constexpr uint8_t kLzwMaxBits = 13;
+
+// The run-length decoder keeps its state in the run, not in the WorkArea.
+uint8_t RunBlock(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount, void* state,
+                 uint16_t lastFlag) {
+  return RunDecode(*static_cast<RunState*>(state), input, inCount, output, outCount, lastFlag);
+}
+
+// Method 8's first packed byte is its maximum code width; the packed size is lowered past it so the
+// chunk reads end at the member's end. False once the failure has been reported.
+bool ReadMaxBits(RunContext& run, uint8_t& maxBits) {
+  // With no packed data at all there is no such byte: reading on would take the next header's.
+  if (run.header.packedSize() == 0) {
+    PrintLine(run, "CRC mismatch, file damaged.");
+    RaiseExitStatus(run, kStatusMemberFailed);
+    return false;
+  }
+  DosResult read = run.dos.Read(run.walkHandle, &maxBits, 1);
+  if (read.Failed()) {
+    ReportDosError(run, read.error);
+    return false;
+  }
+  if (read.value == 0) {
+    PrintLine(run, "CRC mismatch, file damaged.");
+    RaiseExitStatus(run, kStatusMemberFailed);
+    return false;
+  }
+  if (maxBits > kLzwMaxBits) {
+    PrintString(run, "Packed with too many bits (");
+    PrintDecimal(run, maxBits);
+    PrintLine(run, ")");
+    RaiseExitStatus(run, kStatusMemberFailed);
+    return false;
+  }
+  run.header.setPackedSize(run.header.packedSize() - 1);
+  return true;
+}
+
+// Lays out the member's decoder. False once a failure has been reported; the stored method needs no
+// decoder and leaves it null.
+bool InitialiseDecoder(RunContext& run, uint8_t method, BlockDecoder& decoder, void*& state) {
   state = run.workArea;
+  decoder = nullptr;
   switch (method) {
+    case 3:
+      RunReset(run.runState);
+      state = &run.runState;
+      decoder = RunBlock;
+      return true;
+    case 8: {
+      uint8_t maxBits = 0;
+      if (!ReadMaxBits(run, maxBits)) return false;
+      LzwInit(run.workArea, maxBits, 1);
+      decoder = LzwDecode;
+      return true;
+    }
+    case 9:
+      LzwInit(run.workArea, kLzwMaxBits, 0);
+      decoder = LzwDecode;
+      return true;
     case 10:
       Method10Init(run.workArea);
-      return Method10Decode;
+      decoder = Method10Decode;
+      return true;
+    case 11:
+      Method11Init(run.workArea);
+      decoder = Method11Decode;
+      return true;
     default:
-      return nullptr;
+      return true;
   }
 }
 
 }  // namespace
 
-bool IsSupportedMethod(uint8_t method) { return method == kStored || method == 10; }
+bool IsSupportedMethod(uint8_t method) {
+  return method == kStored || method == 3 || method == 8 || method == 9 || method == 10 || method == 11;
+}
 
 uint8_t ExpandMember(RunContext& run) {
   Dos& dos = run.dos;
@@ -69,7 +135,8 @@ uint8_t ExpandMember(RunContext& run) {
   Expansion expansion;
   expansion.outputArea = method == kStored ? run.inputBuffer : run.outputBuffer;
   void* decoderState = nullptr;
-  const BlockDecoder decoder = InitialiseDecoder(run, method, decoderState);
+  BlockDecoder decoder = nullptr;
+  if (!InitialiseDecoder(run, method, decoder, decoderState)) return 0;
 
   for (;;) {
     // Next chunk, never past the member's packed data.

@@ -127,7 +127,6 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
        "sfxtool: nul.txt: a comment cannot hold a NUL character\n"},
       {{"create", "--comment", "a", "--comment-file", "nul.txt", "out.exe", "a.txt"},
        "sfxtool: give --comment or --comment-file, not both\n"},
-      {{"create", "-m", "9", "out.exe", "a.txt"}, "sfxtool: method 9 is not available\n"},
       {{"create", "-m", "5", "out.exe", "a.txt"},
        "sfxtool: unknown method 5 (see sfxtool create --help)\n"},
       {{"create", "-m", "8", "--max-bits", "14", "out.exe", "a.txt"},
