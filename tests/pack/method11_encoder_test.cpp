@@ -137,7 +137,8 @@ TEST(Method11Encoder, RoundTripsThroughTheDecoderWhateverTheSplit) {
 }
 
 TEST(Method11Encoder, WritesTheEndSymbolAsTheLastCode) {
-  // The decoder takes two bytes at a time for a code; the end symbol lies in the last one or two.
+  // Only the zero bits that fill its last byte follow the end symbol: the decoder stops at the end
+  // symbol having taken every byte.
   for (const auto& c : RoundTrips()) {
     SCOPED_TRACE(c.name);
     const auto packed = Method11Encoder().Encode(c.data);
