@@ -36,11 +36,14 @@ class SelfExtractingRun : public ::testing::Test {
  protected:
   TempDir dir;
 
-  // Makes dir/out/NAME from files given as name and content, and an empty dir/run to run it in.
-  std::string Make(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+  // Makes dir/run/NAME from files given as name and content, with sfxtool's options in front.
+  std::string Make(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
+                   const std::vector<std::string>& options = {}) {
     mkdir((dir / "src").c_str(), 0755);
     mkdir((dir / "run").c_str(), 0755);
-    std::vector<std::string> argv = {SFXTOOL_PATH, "create", dir / ("run/" + name)};
+    std::vector<std::string> argv = {SFXTOOL_PATH, "create"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(dir / ("run/" + name));
     for (const auto& [file, content] : files) {
       WriteStamped(dir / ("src/" + file), content);
       argv.push_back(dir / ("src/" + file));
@@ -94,6 +97,28 @@ TEST_F(SelfExtractingRun, NeverReplacesItselfNorFollowsALink) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(ReadFile(program), before);
   EXPECT_EQ(ReadFile(dir / "target"), "keep");
+}
+
+TEST_F(SelfExtractingRun, EveryMethodExpands) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i * i % 977) + " of the sample\n";
+  for (const char* method : {"2", "3", "8", "9", "10", "11"}) {
+    std::string program = Make("M" + std::string(method) + ".EXE", {{"TEXT.TXT", text}}, {"-m", method});
+    test::ProcessResult run = RunProcess({program, "/W"}, dir / "run");
+    EXPECT_EQ(run.exitCode, 0) << method;
+    EXPECT_EQ(run.out, Finished("TEXT.TXT")) << method;
+    EXPECT_EQ(ReadFile(dir / "run/TEXT.TXT"), text) << method;
+  }
+}
+
+TEST_F(SelfExtractingRun, ShowsTheCommentsAtTheirPlaces) {
+  std::string program =
+      Make("SETUP.EXE", {{"A.TXT", "a"}, {"B.TXT", "b"}},
+           {"--comment", "Caf\u00e9 \u2591\nSecond line", "--member-comment", "b.txt=About B"});
+  test::ProcessResult run = RunProcess({program}, dir / "run");
+  EXPECT_EQ(run.exitCode, 0);
+  // UTF-8 text is stored in code page 437 with CR LF line ends.
+  EXPECT_EQ(run.out, "Caf\x82 \xB0\r\nSecond line\r\n" + Finished("A.TXT") + "About B\r\n" + Finished("B.TXT"));
 }
 
 TEST_F(SelfExtractingRun, AMissingOutputDirectoryFailsEachMember) {
