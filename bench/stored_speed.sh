@@ -1,14 +1,23 @@
 #!/bin/sh
-# Extraction speed of a stored member beside cat copying the same bytes to a file on the same disk,
-# five runs each, medians. Usage: bench/stored_speed.sh [BUILD_DIR] [MEGABYTES]  (build, 256)
+# Extraction speed of stored members beside cat copying the same bytes to files on the same disk,
+# five runs each, medians. A member holds at most 30081023 bytes, so the total is split into members
+# of 28 MB. Usage: bench/stored_speed.sh [BUILD_DIR] [MEGABYTES]  (build, 256)
 set -eu
 build=$(cd "${1:-build}" && pwd)
 megabytes=${2:-256}
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/sfxbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-head -c $((megabytes * 1024 * 1024)) /dev/urandom > BIG.BIN
-"$build/sfxtool" create -m 2 BIG.EXE BIG.BIN >/dev/null
+mkdir members
+left=$megabytes
+index=0
+while [ "$left" -gt 0 ]; do
+  size=$((left < 28 ? left : 28))
+  head -c $((size * 1024 * 1024)) /dev/urandom > "members/PART$index.BIN"
+  left=$((left - size))
+  index=$((index + 1))
+done
+"$build/sfxtool" create -m 2 BIG.EXE members/* >/dev/null
 
 milliseconds() {
   start=$(date +%s%N)
@@ -19,15 +28,23 @@ milliseconds() {
 median() { sort -n | sed -n 3p; }
 
 : > cat.times
+: > dd.times
 : > stub.times
 for run in 1 2 3 4 5; do
   rm -rf out && mkdir out
-  milliseconds 'cat BIG.BIN > out/BIG.BIN' >> cat.times
+  milliseconds 'for f in members/*; do cat "$f" > "out/${f#members/}"; done' >> cat.times
+  rm -rf out && mkdir out
+  milliseconds 'for f in members/*; do dd if="$f" of="out/${f#members/}" bs=65024 2>/dev/null; done' >> dd.times
   rm -rf out && mkdir out
   milliseconds './BIG.EXE out > /dev/null' >> stub.times
-  cmp -s BIG.BIN out/BIG.BIN || { echo "extracted bytes differ" >&2; exit 1; }
+  for f in members/*; do cmp -s "$f" "out/${f#members/}" || { echo "extracted bytes differ" >&2; exit 1; }; done
 done
 cat_ms=$(median < cat.times)
+dd_ms=$(median < dd.times)
 stub_ms=$(median < stub.times)
-echo "stored member of $megabytes MB: cat ${cat_ms} ms, stub ${stub_ms} ms"
-echo "stub speed relative to cat: $(awk "BEGIN { printf \"%.2f\", $cat_ms / $stub_ms }")"
+# cat copies inside the kernel where it can (copy_file_range); dd with the stub's block size shows
+# what reading into memory and writing back out costs.
+echo "stored members, $megabytes MB in all (medians of 5):"
+echo "  cat ${cat_ms} ms, dd bs=65024 ${dd_ms} ms, stub ${stub_ms} ms"
+echo "  stub speed relative to cat: $(awk "BEGIN { printf \"%.2f\", $cat_ms / $stub_ms }")"
+echo "  stub speed relative to dd:  $(awk "BEGIN { printf \"%.2f\", $dd_ms / $stub_ms }")"

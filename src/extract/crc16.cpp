@@ -40,12 +40,41 @@ constexpr uint16_t kCrcTable[256] = {
     0x8201, 0x42C0, 0x4380, 0x8341, 0x4100, 0x81C1, 0x8081, 0x4040,
 };
 
+constexpr int kSlices = 8;
+
+// kSliceTables[k][b] is the CRC of byte b followed by k zero bytes: eight bytes can then be taken
+// in one step, each through its own table, instead of one after another through the first.
+struct SliceTables {
+  uint16_t table[kSlices][256];
+};
+
+constexpr SliceTables MakeSliceTables() {
+  SliceTables slices{};
+  for (int b = 0; b < 256; ++b) slices.table[0][b] = kCrcTable[b];
+  for (int k = 1; k < kSlices; ++k) {
+    for (int b = 0; b < 256; ++b) {
+      uint16_t previous = slices.table[k - 1][b];
+      slices.table[k][b] = static_cast<uint16_t>((previous >> 8) ^ kCrcTable[previous & 0xFF]);
+    }
+  }
+  return slices;
+}
+
+constexpr SliceTables kSliceTables = MakeSliceTables();
+
 }  // namespace
 
 uint16_t UpdateCrc(uint16_t crc, uint16_t count, const uint8_t* buffer) {
-  for (uint16_t i = 0; i < count; ++i) {
-    crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ buffer[i]) & 0xFF]);
+  const auto& t = kSliceTables.table;
+  uint16_t i = 0;
+  for (; count - i >= kSlices; i = static_cast<uint16_t>(i + kSlices)) {
+    const uint8_t* b = buffer + i;
+    const uint8_t low = static_cast<uint8_t>(crc ^ b[0]);
+    const uint8_t high = static_cast<uint8_t>((crc >> 8) ^ b[1]);
+    crc = static_cast<uint16_t>(t[7][low] ^ t[6][high] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^
+                                t[1][b[6]] ^ t[0][b[7]]);
   }
+  for (; i < count; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ buffer[i]) & 0xFF]);
   return crc;
 }
 

@@ -203,7 +203,8 @@ DosResult HostDos::Create(const char* path, uint16_t) {
              state_->IsOpenForReading(status)) {
     // A file open for reading is the archive being extracted: emptying it would destroy it.
     error = kDosAccessDenied;
-  } else if (ftruncate(descriptor, 0) != 0) {
+  } else if (status.st_size != 0 && ftruncate(descriptor, 0) != 0) {
+    // A new file is left alone: a truncation makes some file systems write it out at close.
     error = DosErrorFromErrno(errno);
   }
   if (error != 0) {
