@@ -110,3 +110,53 @@ TEST(PackedMembers, WithTheSmallestOutputBufferEveryWriteCarriesWhatTheRuleAllow
 
 }  // namespace
 }  // namespace sfx
+
+namespace sfx {
+namespace {
+
+TEST(PackedMembers, Method8MaxBitsByte) {
+  const std::vector<uint8_t> data = Sample(3000, 8);
+  test::MemberSpec good = Packed(8, "GOOD.BIN", data);
+  struct MaxBitsCase {
+    uint8_t maxBits;
+    std::string message;
+  };
+  for (const MaxBitsCase& c : {MaxBitsCase{14, "Packed with too many bits (14)\r\n"},
+                               MaxBitsCase{255, "Packed with too many bits (255)\r\n"}}) {
+    test::MemberSpec member = good;
+    member.name = "M.BIN";
+    member.packed[0] = c.maxBits;
+    StubRun stub(ArchiveBuilder().Member(member).Member(good).EndMarker().bytes());
+    EXPECT_EQ(stub.Run(), 1);
+    EXPECT_EQ(stub.dos.Console(), test::Expanding("M.BIN", 0) + c.message + Finished("GOOD.BIN"));
+    EXPECT_FALSE(stub.dos.Exists("M.BIN"));
+  }
+}
+
+TEST(PackedMembers, Method8WithNoPackedDataNeverReadsTheNextHeader) {
+  test::MemberSpec empty;
+  empty.method = 8;
+  empty.name = "M.BIN";
+  StubRun stub(ArchiveBuilder().Member(empty).Stored("B.TXT", test::Bytes("b")).EndMarker().bytes());
+  EXPECT_EQ(stub.Run(), 1);
+  EXPECT_EQ(stub.dos.Console(), test::Expanding("M.BIN", 0) + "CRC mismatch, file damaged.\r\n" + Finished("B.TXT"));
+  EXPECT_FALSE(stub.dos.Exists("M.BIN"));
+}
+
+TEST(PackedMembers, Method3CarriesTheLastPlainByteToTheNextMember) {
+  test::MemberSpec first;
+  first.method = 3;
+  first.name = "A.BIN";
+  first.packed = first.expanded = {'x', 'A'};
+  test::MemberSpec second;
+  second.method = 3;
+  second.name = "B.BIN";
+  second.packed = {0x90, 0x05};
+  second.expanded = {'A', 'A', 'A', 'A'};
+  StubRun stub(ArchiveBuilder().Member(first).Stored("C.TXT", test::Bytes("c")).Member(second).EndMarker().bytes());
+  EXPECT_EQ(stub.Run(), 0);
+  EXPECT_EQ(stub.dos.FileBytes("B.BIN"), second.expanded);
+}
+
+}  // namespace
+}  // namespace sfx
