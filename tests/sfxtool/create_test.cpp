@@ -57,7 +57,7 @@ class CreateTest : public ::testing::Test {
 };
 
 TEST_F(CreateTest, WritesTheStubThenTheStoredArchiveByteForByte) {
-  auto run = box_.Run({"create", "Setup.exe", "a.txt", "b.dat"});
+  auto run = box_.Run({"create", "-m", "stored", "Setup.exe", "a.txt", "b.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -73,7 +73,7 @@ TEST_F(CreateTest, WritesTheStubThenTheStoredArchiveByteForByte) {
 
 TEST_F(CreateTest, StoresCommentsInCodePage437WithCrLfInMemberOrder) {
   box_.Write("about.txt", "Gr\xC3\xBC\xC3\x9F" "e\nfrom us\r\n");
-  auto run = box_.Run({"create", "--self-name", "inst.com", "--member-comment-file",
+  auto run = box_.Run({"create", "-m2", "--self-name", "inst.com", "--member-comment-file",
                        "A.txt=about.txt", "--comment=Hi\nthere", "--member-comment",
                        "B.DAT=\xC3\xA9", "out", "a.txt", "b.dat"});
   ASSERT_EQ(run.status, 0) << run.err;

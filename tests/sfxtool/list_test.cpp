@@ -50,7 +50,7 @@ class ListSelfExtractingTest : public ::testing::Test {
     box_.Write("a.txt", "hello\n");
     box_.Write("b.dat", "world world\n");
     box_.Write("about.txt", "Gr\xC3\xBC\xC3\x9F" "e\nfrom us\r\n");
-    auto run = box_.Run({"create", "--member-comment-file", "a.txt=about.txt", "--comment",
+    auto run = box_.Run({"create", "-m", "2", "--member-comment-file", "a.txt=about.txt", "--comment",
                          "Hi\nthere", "--member-comment", "b.dat=\xC3\xA9", "out.exe", "a.txt",
                          "b.dat"});
     ASSERT_EQ(run.status, 0) << run.err;
