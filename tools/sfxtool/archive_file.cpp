@@ -1,6 +1,7 @@
 #include "archive_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "file_io.h"
@@ -46,6 +47,13 @@ ArchiveFile ReadArchiveFile(const std::string& path) {
 int ToolStatusOfWalk(uint8_t walkStatus) {
   if (walkStatus == 0) return kExitSuccess;
   return walkStatus == 1 ? kExitDamaged : kExitUsage;
+}
+
+void ReportStoppedWalk(const std::string& path, uint8_t walkStatus) {
+  if (walkStatus < 2) return;
+  std::fprintf(stderr, "sfxtool: %s: %s\n", path.c_str(),
+               walkStatus == 2 ? "stopped: not enough memory for the buffers"
+                               : "stopped by a read or write error");
 }
 
 }  // namespace sfx

@@ -31,4 +31,7 @@ ArchiveFile ReadArchiveFile(const std::string& path);
 // memory, a read or write error) are failures to use a file.
 int ToolStatusOfWalk(uint8_t walkStatus);
 
+// For a walk that ended with status 2 or 7, tells on standard error why it stopped.
+void ReportStoppedWalk(const std::string& path, uint8_t walkStatus);
+
 }  // namespace sfx

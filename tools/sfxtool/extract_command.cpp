@@ -91,6 +91,8 @@ int RunExtract(std::span<const std::string> args) {
     Dos& dos = neverOverwrite ? static_cast<Dos&>(declining) : reading;
     walkStatus = StubMain(dos, file.Fields());
   }
+  std::fflush(stdout);
+  ReportStoppedWalk(file.path, walkStatus);
   return ToolStatusOfWalk(walkStatus);
 }
 

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -96,10 +94,7 @@ int RunTest(std::span<const std::string> args) {
   }
   int status = ToolStatusOfWalk(walkStatus);
   if (status == kExitSuccess && (!allGood || !read.damage.empty())) status = kExitDamaged;
-  if (status == kExitUsage) {
-    std::fprintf(stderr, "sfxtool: %s: the archive could not be read to its end\n",
-                 file.path.c_str());
-  }
+  ReportStoppedWalk(file.path, walkStatus);
   return status;
 }
 
