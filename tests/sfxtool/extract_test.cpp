@@ -5,6 +5,7 @@
 
 #include "pack/stub_image.h"
 #include "sfxtool/archive_fixture.h"
+#include "sfxtool/json_value.h"
 
 namespace sfx {
 namespace {
@@ -68,8 +69,14 @@ TEST_F(ExtractCommand, ExtractsEveryKindOfFileThatHoldsAnArchive) {
   box_.Write("a.txt", "for ours");
   ASSERT_EQ(box_.Run({"attach", "plain.arc", "ours.exe"}).status, 0);
 
-  for (const char* file : {"plain.arc", "ours.exe", "dos.exe", "junk.bin"}) {
-    std::string directory = std::string("out-") + file;
+  const std::pair<std::string, std::string> kindByFile[] = {{"plain.arc", "archive"},
+                                                            {"ours.exe", "self-extracting"},
+                                                            {"dos.exe", "dos-executable"},
+                                                            {"junk.bin", "found-by-header"}};
+  for (const auto& [file, kind] : kindByFile) {
+    auto listed = box_.Run({"list", "--json", file});
+    EXPECT_EQ(tool_test::ParseJson(listed.out)["kind"].String(), kind);
+    std::string directory = "out-" + file;
     auto run = box_.Run({"extract", "-d", directory, file});
     EXPECT_EQ(run.status, 0) << file << run.out << run.err;
     EXPECT_EQ(run.err, "") << file;
