@@ -198,14 +198,12 @@ void PackInput(InputFile& input, const std::vector<std::unique_ptr<Encoder>>& en
   std::vector<const Encoder*> tried;
   for (const auto& encoder : encoders) tried.push_back(encoder.get());
   std::string label = "sfxtool: packing " + Cp437ToUtf8(input.dosName) + " (" + step + ")";
+  auto showEncoder = [&](const Encoder& encoder) {
+    progress.Show(tried.size() > 1 ? label + " method " + std::to_string(encoder.Method()) : label);
+  };
   try {
-    input.member = PackMemberSmallest(input.dosName, ToDosDateTime(modified), contents, tried,
-                                      [&](const Encoder& encoder) {
-                                        progress.Show(label + (tried.size() > 1
-                                                                   ? " method " + std::to_string(
-                                                                         encoder.Method())
-                                                                   : ""));
-                                      });
+    input.member =
+        PackMemberSmallest(input.dosName, ToDosDateTime(modified), contents, tried, showEncoder);
   } catch (const PackError& error) {
     throw ToolError(input.path, error.what());
   }
