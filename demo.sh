@@ -6,6 +6,7 @@ scripts/install-deps
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 rm -rf build/demo && mkdir -p build/demo/out
-build/sfxtool create -m 11 build/demo/DEMO.EXE demo/*
+build/sfxtool create build/demo/DEMO.EXE demo/*
 build/sfxtool list build/demo/DEMO.EXE
+build/sfxtool test build/demo/DEMO.EXE
 cd build/demo && ./DEMO.EXE OUT /W

@@ -102,6 +102,17 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string Utf8ToCp437Replacing(std::string_view utf8, char replacement) {
+  std::string out;
+  for (size_t pos = 0; pos < utf8.size();) {
+    auto c = NextCodePoint(utf8, pos);
+    if (!c) ++pos;  // one byte of the malformed sequence at a time
+    auto byte = c ? UnicodeToCp437(*c) : std::nullopt;
+    out += byte ? static_cast<char>(*byte) : replacement;
+  }
+  return out;
+}
+
 std::string DescribeCodePoint(char32_t codePoint) {
   char number[16];
   std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(codePoint));

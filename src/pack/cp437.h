@@ -18,6 +18,10 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // Throws PackError on malformed UTF-8 and on a character that code page 437 cannot hold, naming it.
 std::string Utf8ToCp437(std::string_view utf8);
 
+// As Utf8ToCp437, with replacement standing for each character code page 437 cannot hold and for
+// each byte of malformed UTF-8.
+std::string Utf8ToCp437Replacing(std::string_view utf8, char replacement);
+
 // "U+20AC (€)", the way errors name a character.
 std::string DescribeCodePoint(char32_t codePoint);
 

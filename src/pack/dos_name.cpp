@@ -1,5 +1,6 @@
 #include "pack/dos_name.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -38,6 +39,28 @@ std::string ToDosName(std::string_view utf8Name) {
     name[i] = ToUpperAscii(name[i]);
   }
   return name;
+}
+
+std::string DeriveDosName(std::string_view utf8Name,
+                          const std::function<bool(const std::string&)>& isTaken) {
+  std::string name = Utf8ToCp437Replacing(utf8Name, '_');
+  size_t dot = name.rfind('.');
+  std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1, 3);
+  std::erase(base, '.');
+  for (std::string* part : {&base, &extension}) {
+    for (char& c : *part) c = IsAllowedInName(static_cast<uint8_t>(c)) ? ToUpperAscii(c) : '_';
+  }
+  if (base.empty()) base = "_";
+  base.resize(std::min<size_t>(base.size(), 8));
+  auto withBase = [&](const std::string& b) { return extension.empty() ? b : b + "." + extension; };
+  std::string candidate = withBase(base);
+  for (int number = 1; isTaken(candidate); ++number) {
+    if (number > 9999999) throw PackError("no free 8.3 name left for " + std::string(utf8Name));
+    std::string suffix = "~" + std::to_string(number);
+    candidate = withBase(base.substr(0, std::min(base.size(), 8 - suffix.size())) + suffix);
+  }
+  return candidate;
 }
 
 }  // namespace sfx

@@ -18,14 +18,23 @@ void CheckStub(std::span<const uint8_t> stub);
 std::vector<uint8_t> MakeSelfExtracting(std::span<const uint8_t> stub, const std::string& selfName,
                                         std::span<const uint8_t> archive);
 
-struct LocatedArchive {
-  size_t offset = 0;  // where the archive begins in the file
-  bool selfExtracting = false;
+enum class ArchiveKind {
+  kPlain,           // the file begins with the archive
+  kTagged,          // a stub of ours: the fields tag gives ArchiveOffset
+  kDosExecutable,   // a DOS program: the archive begins where its header says the image ends
+  kFoundByHeader,   // anything else: the first place where a member header fits the file
 };
 
-// Where the archive in a file begins: at 0 for a plain archive (first byte 1Ah), at ArchiveOffset
-// for a self-extracting file. Throws DamageError when a stub's ArchiveOffset points nowhere, and
-// PackError when the file is neither.
+struct LocatedArchive {
+  size_t offset = 0;  // where the archive begins in the file
+  ArchiveKind kind = ArchiveKind::kPlain;
+};
+
+// Where the archive in a file begins, tried in this order: at 0 when the first byte is 1Ah; at
+// ArchiveOffset when the fields tag is there; at the end of a DOS executable's image when a member
+// header or the end marker is there; else at the first member header whose packed data fits in the
+// file. Throws DamageError when a stub's ArchiveOffset points nowhere, and PackError when no
+// archive is found.
 LocatedArchive LocateArchive(std::span<const uint8_t> file);
 
 }  // namespace sfx

@@ -31,5 +31,26 @@ TEST(PackMember, RefusesContentsLargerThanAMemberCanHold) {
   EXPECT_THROW(PackMember("BIG", {}, largest, *encoder), PackError);
 }
 
+TEST(PackMemberSmallest, KeepsTheSmallestPackingAndTheEarlierOneOnATie) {
+  auto stored = MakeEncoder(2);
+  auto run = MakeEncoder(3);
+  auto lzw = MakeEncoder(9);
+  const Encoder* all[] = {stored.get(), run.get(), lzw.get()};
+  std::vector<uint8_t> runs(300, 'x');
+  std::vector<const Encoder*> tried;
+  ArchiveMember member = PackMemberSmallest("A", {}, runs, all, [&](const Encoder& encoder) {
+    tried.push_back(&encoder);
+  });
+  EXPECT_EQ(member.header.method, 3);
+  EXPECT_EQ(member.packed, run->Encode(runs));
+  EXPECT_EQ(member.header.crc, ArchiveCrc(runs));
+  EXPECT_EQ(tried, std::vector<const Encoder*>(std::begin(all), std::end(all)));
+
+  // Nothing packs "abc" smaller, and the run encoder's output is as long: stored wins the tie.
+  std::vector<uint8_t> plain = {'a', 'b', 'c'};
+  ASSERT_EQ(run->Encode(plain).size(), plain.size());
+  EXPECT_EQ(PackMemberSmallest("A", {}, plain, all).header.method, 2);
+}
+
 }  // namespace
 }  // namespace sfx

@@ -32,7 +32,7 @@ TEST(SelfExtracting, FillsTheFieldsAndPutsTheArchiveRightBehindTheStub) {
   EXPECT_EQ(stubPart, stub);
 
   LocatedArchive located = LocateArchive(file);
-  EXPECT_TRUE(located.selfExtracting);
+  EXPECT_EQ(located.kind, ArchiveKind::kTagged);
   EXPECT_EQ(located.offset, stub.size());
 }
 
@@ -49,7 +49,7 @@ TEST(SelfExtracting, AcceptsABareStubStampedWithItsOwnSizeAndRefusesOthers) {
 
 TEST(SelfExtracting, LocatesAPlainArchiveAtItsStart) {
   LocatedArchive located = LocateArchive(Bytes{0x1A, 0x00});
-  EXPECT_FALSE(located.selfExtracting);
+  EXPECT_EQ(located.kind, ArchiveKind::kPlain);
   EXPECT_EQ(located.offset, 0u);
 }
 
@@ -59,6 +59,61 @@ TEST(SelfExtracting, FindsTheArchiveWhenAMemberHoldsAnotherStub) {
   archive.insert(archive.end(), stub.begin(), stub.end());
   Bytes file = MakeSelfExtracting(stub, "A.EXE", archive);
   EXPECT_EQ(LocateArchive(file).offset, stub.size());
+}
+
+// A DOS program's header saying its image is pages * 512 bytes less the unused part of the last
+// page, padded to that size with bytes that hold no member marker.
+Bytes DosProgram(uint16_t pages, uint16_t lastPageBytes, size_t imageSize) {
+  Bytes image(imageSize, 0x90);
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[2] = static_cast<uint8_t>(lastPageBytes);
+  image[3] = static_cast<uint8_t>(lastPageBytes >> 8);
+  image[4] = static_cast<uint8_t>(pages);
+  image[5] = static_cast<uint8_t>(pages >> 8);
+  return image;
+}
+
+// A stored member "hi" named A and the end marker.
+const Bytes kArchive = {0x1A, 0x02, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0,
+                        0x21, 0x00, 0x00, 0x00, 0x00, 0x00, 2, 0, 0, 0, 'h', 'i', 0x1A, 0x00};
+
+Bytes Behind(Bytes front, const Bytes& archive) {
+  front.insert(front.end(), archive.begin(), archive.end());
+  return front;
+}
+
+TEST(SelfExtracting, LocatesTheArchiveAtTheEndOfADosProgramsImage) {
+  struct Case {
+    uint16_t pages, lastPageBytes;
+    size_t imageSize;
+  };
+  // A full last page (0), a part of one, and a program whose header would leave room after it.
+  for (const Case& c : {Case{2, 0, 1024}, Case{2, 300, 812}, Case{1, 100, 100}}) {
+    LocatedArchive located = LocateArchive(Behind(DosProgram(c.pages, c.lastPageBytes, c.imageSize),
+                                                  kArchive));
+    EXPECT_EQ(located.kind, ArchiveKind::kDosExecutable) << c.imageSize;
+    EXPECT_EQ(located.offset, c.imageSize);
+  }
+  // An empty archive is only its end marker.
+  EXPECT_EQ(LocateArchive(Behind(DosProgram(1, 64, 64), {0x1A, 0x00, 0xFE, 0x00})).offset, 64u);
+}
+
+TEST(SelfExtracting, FallsBackToTheFirstMemberHeaderThatFitsTheFile) {
+  // The header claims a longer image than there is, so the members are searched for; a marker
+  // byte with a header whose packed data would run past the end is passed over.
+  Bytes front = DosProgram(4, 0, 100);
+  front[50] = 0x1A;
+  LocatedArchive located = LocateArchive(Behind(front, kArchive));
+  EXPECT_EQ(located.kind, ArchiveKind::kFoundByHeader);
+  EXPECT_EQ(located.offset, 100u);
+
+  Bytes packedTooLong = kArchive;
+  packedTooLong[16] = 0x10;  // 4098 bytes of packed data, more than the file holds
+  packedTooLong.resize(31);
+  Bytes text(40, 'x');
+  EXPECT_THROW(LocateArchive(Behind(text, packedTooLong)), PackError);
+  EXPECT_EQ(LocateArchive(Behind(Behind(text, packedTooLong), kArchive)).offset, 71u);
 }
 
 TEST(SelfExtracting, RefusesFilesThatAreNeitherAndOffsetsThatPointNowhere) {

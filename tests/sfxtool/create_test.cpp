@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pack/archive_reader.h"
 #include "pack/stub_image.h"
 #include "sfxtool/tool_runner.h"
 
@@ -57,7 +58,7 @@ class CreateTest : public ::testing::Test {
 };
 
 TEST_F(CreateTest, WritesTheStubThenTheStoredArchiveByteForByte) {
-  auto run = box_.Run({"create", "Setup.exe", "a.txt", "b.dat"});
+  auto run = box_.Run({"create", "-m", "stored", "Setup.exe", "a.txt", "b.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -73,7 +74,7 @@ TEST_F(CreateTest, WritesTheStubThenTheStoredArchiveByteForByte) {
 
 TEST_F(CreateTest, StoresCommentsInCodePage437WithCrLfInMemberOrder) {
   box_.Write("about.txt", "Gr\xC3\xBC\xC3\x9F" "e\nfrom us\r\n");
-  auto run = box_.Run({"create", "--self-name", "inst.com", "--member-comment-file",
+  auto run = box_.Run({"create", "-m2", "--self-name", "inst.com", "--member-comment-file",
                        "A.txt=about.txt", "--comment=Hi\nthere", "--member-comment",
                        "B.DAT=\xC3\xA9", "out", "a.txt", "b.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -96,6 +97,72 @@ TEST_F(CreateTest, PacksWithTheChosenMethod) {
   EXPECT_EQ(archive[1], 3);
   EXPECT_EQ(Bytes(archive.begin() + 29, archive.end()),
             (Bytes{'z', 0x90, 100, 0x1A, 0x00, 0xFE, 0x00}));
+}
+
+TEST_F(CreateTest, BestKeepsTheSmallestPackingOfEachMemberAndStoresWhatDoesNotShrink) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i % 17) + "\n";
+  box_.Write("text.txt", text);
+  auto run = box_.Run({"create", "--archive-only", "best.arc", "a.txt", "text.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ArchiveReadResult best = ReadArchive(ReadBytes(box_.Path("best.arc")));
+  ASSERT_EQ(best.archive.members.size(), 2u);
+  EXPECT_EQ(best.archive.members[0].header.method, 2);
+  const MemberHeader& packed = best.archive.members[1].header;
+  EXPECT_NE(packed.method, 2);
+  for (const char* method : {"3", "8", "9", "10", "11"}) {
+    ASSERT_EQ(box_.Run({"create", "--archive-only", "-m", method, "one.arc", "text.txt"}).status, 0);
+    ArchiveReadResult one = ReadArchive(ReadBytes(box_.Path("one.arc")));
+    EXPECT_LE(packed.packedSize, one.archive.members[0].header.packedSize) << method;
+  }
+  EXPECT_EQ(box_.Run({"test", "best.arc"}).status, 0);
+}
+
+TEST_F(CreateTest, ArchiveOnlyWritesThePlainArchive) {
+  auto run = box_.Run({"create", "-m", "2", "--archive-only", "plain.arc", "a.txt", "b.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(box_.Path("plain.arc")), Concat({kStoredMembers, {0x1A, 0x00, 0xFE, 0x00}}));
+}
+
+TEST_F(CreateTest, PacksTheFilesBelowADirectoryFlatUnderTheirOwnNames) {
+  box_.Write("tree/z.txt", "z");
+  box_.Write("tree/sub/deeper/m.txt", "m");
+  box_.Write("tree/sub/a.txt", "a");
+  auto run = box_.Run({"create", "-r", "--archive-only", "tree.arc", "tree", "b.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> names;
+  for (const ArchiveMember& member : ReadArchive(ReadBytes(box_.Path("tree.arc"))).archive.members) {
+    names.push_back(member.header.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "M.TXT", "Z.TXT", "B.DAT"}));
+
+  auto same = box_.Run({"create", "-r", "out.exe", "tree", "a.txt"});
+  EXPECT_EQ(same.status, 2);
+  EXPECT_EQ(same.err, "sfxtool: a.txt: its DOS name A.TXT is also that of tree/sub/a.txt\n");
+  auto directory = box_.Run({"create", "out.exe", "tree"});
+  EXPECT_EQ(directory.status, 2);
+  EXPECT_EQ(directory.err, "sfxtool: tree: a directory; give -r to pack the files in it\n");
+}
+
+TEST_F(CreateTest, RenameMakesNamesForLongAndTakenNamesAndSaysSo) {
+  box_.Write("Long File Name.text", "1");
+  box_.Write("other/a.txt", "2");
+  box_.Write("LONGFILE.TEX", "3");  // the name the long one would be given first
+  auto run = box_.Run({"create", "--rename", "--archive-only", "r.arc", "Long File Name.text",
+                       "a.txt", "other/a.txt", "LONGFILE.TEX"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "sfxtool: Long File Name.text: stored as LONG_FIL.TEX\n"
+            "sfxtool: other/a.txt: stored as A~1.TXT\n");
+  std::vector<std::string> names;
+  for (const ArchiveMember& member : ReadArchive(ReadBytes(box_.Path("r.arc"))).archive.members) {
+    names.push_back(member.header.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"LONG_FIL.TEX", "A.TXT", "A~1.TXT", "LONGFILE.TEX"}));
+
+  auto quiet = box_.Run({"create", "-q", "--rename", "q.exe", "Long File Name.text"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
 }
 
 struct RefusalCase {
@@ -140,6 +207,8 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
        "to 3 more); give the self-extracting file's DOS name with --self-name\n"},
       {{"create", "--self-name", "a+b.exe", "out.exe", "a.txt"},
        "sfxtool: --self-name a+b.exe: U+002B (+) is not allowed in a DOS name\n"},
+      {{"create", "--archive-only", "--self-name", "x.exe", "out.arc", "a.txt"},
+       "sfxtool: --archive-only writes no stub; --stub and --self-name do not apply\n"},
       {{"create", "--stub", "fake-stub", "out.exe", "a.txt"},
        "sfxtool: fake-stub: not a stub: its fields tag is missing or occurs more than once\n"},
   };
@@ -168,7 +237,7 @@ TEST_F(CreateTest, ReportsAnOutputItCannotWrite) {
 
 TEST(SfxtoolUsage, AnswersHelpAndVersionAndRefusesUnknownCommands) {
   ToolSandbox box;
-  for (const char* command : {"create", "attach", "list"}) {
+  for (const char* command : {"create", "attach", "list", "test", "extract"}) {
     auto run = box.Run({command, "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr(std::string("usage: sfxtool ") + command));

@@ -2,12 +2,16 @@
 
 #include "pack/archive_writer.h"
 #include "pack/stub_image.h"
+#include "sfxtool/json_value.h"
 #include "sfxtool/tool_runner.h"
 
 namespace sfx {
 namespace {
 
 using tool_test::Bytes;
+using tool_test::JsonArray;
+using tool_test::JsonValue;
+using tool_test::ParseJson;
 using tool_test::ReadBytes;
 using tool_test::ToolSandbox;
 using tool_test::WriteBytes;
@@ -50,7 +54,7 @@ class ListSelfExtractingTest : public ::testing::Test {
     box_.Write("a.txt", "hello\n");
     box_.Write("b.dat", "world world\n");
     box_.Write("about.txt", "Gr\xC3\xBC\xC3\x9F" "e\nfrom us\r\n");
-    auto run = box_.Run({"create", "--member-comment-file", "a.txt=about.txt", "--comment",
+    auto run = box_.Run({"create", "-m", "2", "--member-comment-file", "a.txt=about.txt", "--comment",
                          "Hi\nthere", "--member-comment", "b.dat=\xC3\xA9", "out.exe", "a.txt",
                          "b.dat"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -79,6 +83,55 @@ TEST_F(ListSelfExtractingTest, ShowsTheCommentsInUtf8AroundTheMembers) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, kListing);
+}
+
+TEST_F(ListSelfExtractingTest, JsonHoldsTheSameListingForScripts) {
+  auto run = box_.Run({"list", "--json", "out.exe"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  JsonValue listing = ParseJson(run.out);
+  EXPECT_EQ(listing["file"].String(), "out.exe");
+  EXPECT_EQ(listing["kind"].String(), "self-extracting");
+  EXPECT_EQ(listing["archiveOffset"].Number(), ReadBytes(SFX_STUB_PATH).size());
+  EXPECT_EQ(listing["selfName"].String(), "OUT.EXE");
+  EXPECT_EQ(listing["comment"].String(), "Hi\nthere");
+  EXPECT_TRUE(listing["damage"].Array().empty());
+  const JsonArray& members = listing["members"].Array();
+  ASSERT_EQ(members.size(), 2u);
+  const JsonValue& a = members[0];
+  EXPECT_EQ(a["name"].String(), "A.TXT");
+  EXPECT_EQ(a["method"].Number(), 2);
+  EXPECT_EQ(a["methodName"].String(), "stored");
+  EXPECT_EQ(a["packedSize"].Number(), 6);
+  EXPECT_EQ(a["expandedSize"].Number(), 6);
+  EXPECT_EQ(a["ratio"].Number(), 100);
+  EXPECT_EQ(a["date"].String(), "2021-03-04");
+  EXPECT_EQ(a["time"].String(), "05:06:06");
+  EXPECT_EQ(a["crc"].String(), "5A34");
+  EXPECT_EQ(a["comment"].String(), "Gr\xC3\xBC\xC3\x9F" "e\nfrom us\n");
+  EXPECT_EQ(members[1]["comment"].String(), "\xC3\xA9");
+}
+
+TEST(ListCommand, JsonEscapesNamesAndCommentsAndCarriesTheDamage) {
+  ToolSandbox box;
+  Archive archive;
+  archive.comment = "say \"hi\"\\\t\x01";
+  archive.members = {Member(2, "\"Q\".TXT", 0, 0, 0)};
+  Bytes bytes = WriteArchive(archive);
+  bytes.resize(bytes.size() - 1);  // the closing record marker cut in half
+  WriteBytes(box.Path("plain.arc"), bytes);
+  auto run = box.Run({"list", "--json", "plain.arc"});
+  EXPECT_EQ(run.status, 1);
+  JsonValue listing = ParseJson(run.out);
+  EXPECT_EQ(listing["kind"].String(), "archive");
+  EXPECT_EQ(listing["archiveOffset"].Number(), 0);
+  EXPECT_TRUE(listing["selfName"].IsNull());
+  EXPECT_EQ(listing["comment"].String(), "say \"hi\"\\\t\x01");
+  EXPECT_EQ(listing["members"][0]["name"].String(), "\"Q\".TXT");
+  EXPECT_TRUE(listing["members"][0]["ratio"].IsNull());
+  EXPECT_TRUE(listing["members"][0]["comment"].IsNull());
+  ASSERT_EQ(listing["damage"].Array().size(), 1u);
+  EXPECT_EQ("sfxtool: plain.arc: " + listing["damage"][0].String() + "\n", run.err);
 }
 
 TEST_F(ListSelfExtractingTest, ListsWhatIsLeftOfACutFileAndReportsTheDamage) {

@@ -26,7 +26,7 @@ const OptionDefinition kOptions[] = {
 // An archive whose stub would stop at damage is refused rather than shipped.
 void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {
   try {
-    if (LocateArchive(archive).selfExtracting) {
+    if (LocateArchive(archive).kind != ArchiveKind::kPlain) {
       throw ToolError(path, "already a self-extracting file; attach takes a plain archive");
     }
   } catch (const PackError& error) {

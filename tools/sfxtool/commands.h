@@ -10,5 +10,7 @@ namespace sfx {
 int RunCreate(std::span<const std::string> args);
 int RunAttach(std::span<const std::string> args);
 int RunList(std::span<const std::string> args);
+int RunTest(std::span<const std::string> args);
+int RunExtract(std::span<const std::string> args);
 
 }  // namespace sfx

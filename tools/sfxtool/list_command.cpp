@@ -1,29 +1,30 @@
 #include <cstdio>
 
+#include "archive_file.h"
 #include "commands.h"
-#include "file_io.h"
+#include "json_text.h"
 #include "method_names.h"
 #include "options.h"
 #include "pack/archive_reader.h"
 #include "pack/comment_text.h"
 #include "pack/cp437.h"
 #include "pack/dos_datetime.h"
-#include "pack/pack_error.h"
-#include "pack/self_extracting.h"
 #include "tool_error.h"
 
 namespace sfx {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: sfxtool list FILE\n"
+    "usage: sfxtool list [OPTION]... FILE\n"
     "Lists the archive in FILE, a self-extracting file or a plain archive: the archive comment,\n"
     "then each member with its method, packed and expanded size, packed size as a percentage of\n"
     "the expanded size, DOS date and time, CRC-16 and comment.\n"
     "\n"
+    "      --json              one JSON object instead: the file, where its archive begins and\n"
+    "                          how it was found, the comments, the members and the damage\n"
     "  -h, --help              show this help\n";
 
-const OptionDefinition kOptions[] = {{"help", 'h', false}};
+const OptionDefinition kOptions[] = {{"json", 0, false}, {"help", 'h', false}};
 
 // Comment lines as the stub shows them: the text, then one line end.
 void PrintComment(const std::string& stored, const char* indent) {
@@ -36,9 +37,14 @@ void PrintComment(const std::string& stored, const char* indent) {
   }
 }
 
+std::optional<uint64_t> Percent(uint64_t packed, uint64_t expanded) {
+  if (expanded == 0) return std::nullopt;
+  return (packed * 100 + expanded / 2) / expanded;
+}
+
 std::string Ratio(uint64_t packed, uint64_t expanded) {
-  if (expanded == 0) return "-";
-  return std::to_string((packed * 100 + expanded / 2) / expanded) + "%";
+  auto percent = Percent(packed, expanded);
+  return percent ? std::to_string(*percent) + "%" : "-";
 }
 
 // Names are padded by characters, not by the bytes of their UTF-8 form.
@@ -73,6 +79,61 @@ void PrintListing(const Archive& archive) {
               Ratio(totalPacked, totalExpanded).c_str());
 }
 
+const char* KindName(ArchiveKind kind) {
+  switch (kind) {
+    case ArchiveKind::kPlain:
+      return "archive";
+    case ArchiveKind::kTagged:
+      return "self-extracting";
+    case ArchiveKind::kDosExecutable:
+      return "dos-executable";
+    case ArchiveKind::kFoundByHeader:
+      return "found-by-header";
+  }
+  return "";
+}
+
+std::optional<std::string> CommentUtf8(const std::optional<std::string>& stored) {
+  if (!stored) return std::nullopt;
+  return DecodeCommentText(*stored);
+}
+
+void PrintJson(const ArchiveFile& file, const ArchiveReadResult& read) {
+  std::optional<std::string> selfName;
+  if (file.located.kind == ArchiveKind::kTagged) {
+    selfName = Cp437ToUtf8(reinterpret_cast<const char*>(file.Fields().selfName));
+  }
+  std::printf("{\"file\": %s, \"kind\": \"%s\", \"archiveOffset\": %zu, \"selfName\": %s,\n",
+              JsonString(file.path).c_str(), KindName(file.located.kind), file.located.offset,
+              JsonStringOrNull(selfName).c_str());
+  std::printf(" \"comment\": %s,\n \"members\": [",
+              JsonStringOrNull(CommentUtf8(read.archive.comment)).c_str());
+  const char* separator = "\n";
+  for (const ArchiveMember& member : read.archive.members) {
+    const MemberHeader& header = member.header;
+    auto percent = Percent(header.packedSize, header.expandedSize);
+    char crc[5];
+    std::snprintf(crc, sizeof crc, "%04X", header.crc);
+    std::printf(
+        "%s  {\"name\": %s, \"method\": %u, \"methodName\": %s, \"packedSize\": %u, "
+        "\"expandedSize\": %u, \"ratio\": %s, \"date\": \"%s\", \"time\": \"%s\", \"crc\": \"%s\", "
+        "\"comment\": %s}",
+        separator, JsonString(Cp437ToUtf8(header.name)).c_str(), header.method,
+        JsonString(MethodWord(header.method)).c_str(), header.packedSize, header.expandedSize,
+        percent ? std::to_string(*percent).c_str() : "null", FormatDosDate(header.date).c_str(),
+        FormatDosTime(header.time).c_str(), crc,
+        JsonStringOrNull(CommentUtf8(member.comment)).c_str());
+    separator = ",\n";
+  }
+  std::printf("%s],\n \"damage\": [", read.archive.members.empty() ? "" : "\n ");
+  separator = "";
+  for (const std::string& damage : read.damage) {
+    std::printf("%s%s", separator, JsonString(damage).c_str());
+    separator = ", ";
+  }
+  std::printf("]}\n");
+}
+
 }  // namespace
 
 int RunList(std::span<const std::string> args) {
@@ -84,21 +145,16 @@ int RunList(std::span<const std::string> args) {
   if (parsed.operands.size() != 1) {
     throw ToolError("", "list needs one FILE (see sfxtool list --help)");
   }
-  const std::string& path = parsed.operands[0];
-  std::vector<uint8_t> file = ReadWholeFile(path);
-  LocatedArchive located;
-  try {
-    located = LocateArchive(file);
-  } catch (const DamageError& error) {
-    throw ToolError(path, error.what(), kExitDamaged);
-  } catch (const PackError& error) {
-    throw ToolError(path, error.what());
+  ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
+  ArchiveReadResult read = ReadArchive(file.Archive(), file.located.offset);
+  if (parsed.Has("json")) {
+    PrintJson(file, read);
+  } else {
+    PrintListing(read.archive);
   }
-  ArchiveReadResult read = ReadArchive(std::span(file).subspan(located.offset), located.offset);
-  PrintListing(read.archive);
   std::fflush(stdout);
   for (const std::string& damage : read.damage) {
-    std::fprintf(stderr, "sfxtool: %s: %s\n", path.c_str(), damage.c_str());
+    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), damage.c_str());
   }
   return read.damage.empty() ? kExitSuccess : kExitDamaged;
 }

@@ -1,4 +1,4 @@
-// sfxtool: makes archives and self-extracting files and lists them.
+// sfxtool: makes archives and self-extracting files, lists, tests and extracts them.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,12 +14,14 @@ constexpr const char* kVersion = "sfxtool 0.1.0\n";
 constexpr const char* kHelp =
     "usage: sfxtool COMMAND [ARGUMENT]...\n"
     "\n"
-    "  create OUT FILE...      pack files into the self-extracting file OUT\n"
+    "  create OUT FILE|DIR...  pack files into the self-extracting file OUT\n"
     "  attach ARCHIVE OUT      put the stub in front of an existing archive\n"
     "  list FILE               list a self-extracting file or an archive\n"
+    "  test FILE               expand every member in memory and check its CRC\n"
+    "  extract FILE            extract the members as the self-extracting file would\n"
     "\n"
     "'sfxtool COMMAND --help' describes a command; 'sfxtool --version' shows the version.\n"
-    "Exit status: 0 success, 1 damaged archive, 2 bad usage or a file that cannot be used.\n";
+    "Exit status: 0 success, 1 a damaged member, 2 bad usage or a file that cannot be used.\n";
 
 int Dispatch(const std::vector<std::string>& args) {
   if (args.empty()) {
@@ -31,6 +33,8 @@ int Dispatch(const std::vector<std::string>& args) {
   if (command == "create") return sfx::RunCreate(rest);
   if (command == "attach") return sfx::RunAttach(rest);
   if (command == "list") return sfx::RunList(rest);
+  if (command == "test") return sfx::RunTest(rest);
+  if (command == "extract") return sfx::RunExtract(rest);
   if (command == "--help" || command == "-h") {
     std::fputs(kHelp, stdout);
     return sfx::kExitSuccess;

@@ -21,6 +21,13 @@ std::string MethodWord(uint8_t method) {
   return "unsupported";
 }
 
+bool IsKnownMethod(uint8_t method) {
+  for (const auto& name : kMethodNames) {
+    if (name.method == method) return true;
+  }
+  return false;
+}
+
 std::optional<uint8_t> ParseMethod(const std::string& text) {
   for (const auto& name : kMethodNames) {
     if (text == name.word || text == std::to_string(name.method)) return name.method;

@@ -11,6 +11,9 @@ namespace sfx {
 // refuses.
 std::string MethodWord(uint8_t method);
 
+// Whether the stub expands the method.
+bool IsKnownMethod(uint8_t method);
+
 // A method given as its number or its word; nullopt for anything the stub could not expand.
 std::optional<uint8_t> ParseMethod(const std::string& text);
 

@@ -1,0 +1,148 @@
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "pack/stub_image.h"
+#include "sfxtool/archive_fixture.h"
+#include "sfxtool/json_value.h"
+
+namespace sfx {
+namespace {
+
+using tool_test::Bytes;
+using tool_test::ReadBytes;
+using tool_test::ReadText;
+using tool_test::ToolSandbox;
+using tool_test::WriteBytes;
+using ::testing::HasSubstr;
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 253);
+  return bytes;
+}
+
+const tool_test::NamedContents kMembers = {{"README.TXT", "read me\r\n"},
+                                           {"DATA.BIN", Pattern(70000)}};
+
+// A DOS program whose header gives an image of 3 pages with 100 bytes used in the last: 1124 bytes.
+Bytes DosProgram() {
+  Bytes image(1124, 0xCC);
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[2] = 100;
+  image[3] = 0;
+  image[4] = 3;
+  image[5] = 0;
+  return image;
+}
+
+Bytes Concat(Bytes front, const Bytes& back) {
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
+
+time_t ModificationTime(const std::filesystem::path& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
+}
+
+class ExtractCommand : public ::testing::Test {
+ protected:
+  void ExpectMembersIn(const std::string& directory) {
+    for (const auto& [name, contents] : kMembers) {
+      EXPECT_EQ(ReadText(box_.Path(directory + "/" + name)), contents) << name;
+      EXPECT_EQ(ModificationTime(box_.Path(directory + "/" + name)), tool_test::kMemberStampSeconds);
+    }
+  }
+
+  ToolSandbox box_;
+};
+
+TEST_F(ExtractCommand, ExtractsEveryKindOfFileThatHoldsAnArchive) {
+  Bytes archive = tool_test::PlainArchive(kMembers, 11);
+  WriteBytes(box_.Path("plain.arc"), archive);
+  WriteBytes(box_.Path("dos.exe"), Concat(DosProgram(), archive));
+  // No DOS header, no tag: found by the first member header whose data fits the file.
+  WriteBytes(box_.Path("junk.bin"), Concat(Bytes(333, 'j'), archive));
+  box_.Write("a.txt", "for ours");
+  ASSERT_EQ(box_.Run({"attach", "plain.arc", "ours.exe"}).status, 0);
+
+  const std::pair<std::string, std::string> kindByFile[] = {{"plain.arc", "archive"},
+                                                            {"ours.exe", "self-extracting"},
+                                                            {"dos.exe", "dos-executable"},
+                                                            {"junk.bin", "found-by-header"}};
+  for (const auto& [file, kind] : kindByFile) {
+    auto listed = box_.Run({"list", "--json", file});
+    EXPECT_EQ(tool_test::ParseJson(listed.out)["kind"].String(), kind);
+    std::string directory = "out-" + file;
+    auto run = box_.Run({"extract", "-d", directory, file});
+    EXPECT_EQ(run.status, 0) << file << run.out << run.err;
+    EXPECT_EQ(run.err, "") << file;
+    EXPECT_THAT(run.out, HasSubstr("Expanding DATA.BIN ")) << file;
+    ExpectMembersIn(directory);
+  }
+}
+
+TEST_F(ExtractCommand, ExtractsIntoTheCurrentDirectoryAsTheStubDoes) {
+  WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
+  auto run = box_.Run({"extract", "plain.arc"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  ExpectMembersIn(".");
+}
+
+TEST_F(ExtractCommand, AsksNeverOrAlwaysReplacesAnExistingFile) {
+  WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
+  box_.Write("out/README.TXT", "mine");
+
+  auto kept = box_.Run({"extract", "-n", "-d", "out", "plain.arc"});
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_THAT(kept.out, HasSubstr("README.TXT exists.  Overwrite it? [Y/N]:n\r\n"));
+  EXPECT_EQ(ReadText(box_.Path("out/README.TXT")), "mine");
+  EXPECT_EQ(ReadText(box_.Path("out/DATA.BIN")), kMembers[1].second);
+
+  auto replaced = box_.Run({"extract", "-o", "-d", "out", "plain.arc"});
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_THAT(replaced.out, ::testing::Not(HasSubstr("Overwrite")));
+  ExpectMembersIn("out");
+}
+
+TEST_F(ExtractCommand, ReportsADamagedMemberWithStatusOneAndKeepsTheOthers) {
+  Bytes archive = tool_test::PlainArchive(kMembers);
+  archive[tool_test::PackedDataOffset(archive, 0) + 2] ^= 0x20;
+  WriteBytes(box_.Path("bad.arc"), archive);
+  auto run = box_.Run({"extract", "-d", "out", "bad.arc"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("CRC mismatch, file damaged."));
+  EXPECT_EQ(box_.Files().count("out/README.TXT"), 0u);
+  EXPECT_EQ(ReadText(box_.Path("out/DATA.BIN")), kMembers[1].second);
+}
+
+TEST_F(ExtractCommand, RefusesBadUsageAndFilesWithoutAnArchive) {
+  WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
+  box_.Write("text.txt", "no archive here");
+  box_.Write("file", "");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"extract", "-o", "-n", "plain.arc"}, "sfxtool: give -o or -n, not both\n"},
+      {{"extract"}, "sfxtool: extract needs one FILE (see sfxtool extract --help)\n"},
+      {{"extract", "missing.arc"}, "sfxtool: missing.arc: No such file or directory\n"},
+      {{"extract", "text.txt"}, "sfxtool: text.txt: neither an archive nor a self-extracting file\n"},
+      {{"extract", "-d", "file/sub", "plain.arc"}, "sfxtool: file/sub: Not a directory\n"},
+  };
+  std::set<std::string> before = box_.Files();
+  for (const Case& c : cases) {
+    auto run = box_.Run(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(box_.Files(), before);
+}
+
+}  // namespace
+}  // namespace sfx
