@@ -56,7 +56,9 @@ TEST(ReadMemberHeader, ResynchronisesAfterDamage) {
     Reader reader(c.bytes);
     EXPECT_EQ(ReadMemberHeader(reader.run), c.member) << c.what;
     EXPECT_EQ(reader.dos.Console(), c.console) << c.what;
-    if (c.member) EXPECT_EQ(CurrentPosition(reader.run, reader.run.walkHandle), c.position) << c.what;
+    if (c.member) {
+      EXPECT_EQ(CurrentPosition(reader.run, reader.run.walkHandle), c.position) << c.what;
+    }
   }
 }
 

@@ -77,7 +77,9 @@ TEST(CommandTail, RefusesATokenThatDoesNotFitAndNeverWritesPastThePrefix) {
     ParseCommandTail(reinterpret_cast<const uint8_t*>(tail.c_str()), guarded, 80, options);
     EXPECT_EQ(options.prefixTooLong, c.tooLong) << c.token.size();
     for (int i = 80; i < 90; ++i) ASSERT_EQ(guarded[i], 0xEE);
-    if (c.tooLong) EXPECT_EQ(guarded[0], 0);
+    if (c.tooLong) {
+      EXPECT_EQ(guarded[0], 0);
+    }
   }
   // A later token that fits replaces one that did not.
   uint8_t prefix[80];
