@@ -1,13 +1,13 @@
 #include "platform/host_console.h"
 
 #include <errno.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <strings.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <clocale>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "platform/host_cp437.h"
 
@@ -34,10 +34,18 @@ void RestoreTerminalAndDie(int signal) {
   raise(signal);
 }
 
+// Read from the locale variables in their order of precedence rather than asked of the C library:
+// a statically linked one may call every locale UTF-8, even when none is set.
 bool IsUtf8Locale() {
-  setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = getenv(variable);
+    if (name == nullptr || name[0] == 0) continue;
+    for (const char* at = name; *at != 0; ++at) {
+      if (strncasecmp(at, "UTF-8", 5) == 0 || strncasecmp(at, "UTF8", 4) == 0) return true;
+    }
+    return false;
+  }
+  return false;
 }
 
 }  // namespace

@@ -640,7 +640,11 @@ TEST(HostConsole, TerminalShowsCp437GlyphsOnlyUnderAUtf8Locale) {
     const char* locale;
     const char* shown;
   };
-  const Case cases[] = {{"C.UTF-8", "\xE2\x96\x91\xE2\x96\x88" "A\x08"}, {"C", "\xB0\xDB" "A\x08"}};
+  // The names decide, whether or not such a locale is installed.
+  const Case cases[] = {{"C.UTF-8", "\xE2\x96\x91\xE2\x96\x88" "A\x08"},
+                        {"xx_YY.utf8", "\xE2\x96\x91\xE2\x96\x88" "A\x08"},
+                        {"C", "\xB0\xDB" "A\x08"},
+                        {"xx_YY.ISO-8859-1", "\xB0\xDB" "A\x08"}};
   for (const Case& c : cases) {
     Terminal terminal;
     {

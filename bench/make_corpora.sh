@@ -1,0 +1,95 @@
+#!/bin/sh
+# Builds the benchmark corpora from files that named Debian packages install, so that the same
+# command gives the same bytes on the same Debian release:
+#   text.bin    C and C++ headers and Perl modules (about 35 MB)
+#   binary.bin  executables and shared libraries of the C library and the compiler (48 MB)
+#   mixed.bin   text and binary in turns of 128 KB (48 MB)
+#   runs.bin    text with every byte repeated 1 to 64 times by its low six bits (48 MB)
+# Usage: bench/make_corpora.sh [DIR]  (build/corpora); a corpus already there is kept.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-build/corpora}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+megabyte=1048576
+limit=$((48 * megabyte))
+text_packages="libc6-dev linux-libc-dev libstdc++-12-dev perl-modules-5.36"
+binary_packages="libc6 libstdc++6 libperl5.36 cpp-12 gcc-12"
+"$root/scripts/install-deps" $text_packages $binary_packages perl
+
+export LC_ALL=C
+
+# Regular files only, each once, in byte order of their paths.
+package_files() {
+  dpkg -L "$@" | sort -u | while IFS= read -r path; do
+    if [ -f "$path" ] && [ ! -L "$path" ]; then printf '%s\n' "$path"; fi
+  done
+}
+
+# The files named on standard input one after another, up to the limit.
+concatenate() {
+  perl -e '
+    my $left = shift; binmode STDOUT;
+    while ($left > 0 && defined(my $path = <STDIN>)) {
+      chomp $path; open(my $in, "<:raw", $path) or die "$path: $!";
+      while ($left > 0 && (my $n = read($in, my $data, $left < 1048576 ? $left : 1048576))) {
+        print $data; $left -= $n;
+      }
+    }' "$limit"
+}
+
+is_elf() { [ "$(head -c 4 "$1" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ]; }
+
+build() {
+  name=$1
+  shift
+  if [ -s "$dir/$name" ]; then return; fi
+  "$@" > "$dir/$name.tmp"
+  mv "$dir/$name.tmp" "$dir/$name"
+}
+
+make_text() {
+  package_files $text_packages | grep -E '^/usr/include/|\.(pm|pod|pl)$' | concatenate
+}
+
+make_binary() {
+  package_files $binary_packages | while IFS= read -r path; do
+    if is_elf "$path"; then printf '%s\n' "$path"; fi
+  done | concatenate
+}
+
+# Binary bytes where the text has ended are taken in turns with themselves.
+make_mixed() {
+  perl -e '
+    my ($text, $binary, $limit) = @ARGV;
+    open(my $t, "<:raw", $text) or die; open(my $b, "<:raw", $binary) or die;
+    binmode STDOUT;
+    my ($written, $chunk) = (0, 131072);
+    while ($written < $limit) {
+      for my $in ($t, $b) {
+        my $n = read($in, my $data, $chunk);
+        if (!$n) { seek($in, 0, 0); $n = read($in, $data, $chunk); }
+        print $data; $written += $n;
+      }
+    }' "$dir/text.bin" "$dir/binary.bin" "$limit" | head -c "$limit"
+}
+
+make_runs() {
+  perl -e '
+    my ($text, $limit) = @ARGV;
+    open(my $t, "<:raw", $text) or die;
+    binmode STDOUT;
+    my $written = 0;
+    while ($written < $limit && read($t, my $data, 65536)) {
+      my $out = join("", map { $_ x ((ord($_) & 63) + 1) } split(//, $data));
+      print $out; $written += length($out);
+    }' "$dir/text.bin" "$limit" | head -c "$limit"
+}
+
+build text.bin make_text
+build binary.bin make_binary
+build mixed.bin make_mixed
+build runs.bin make_runs
+for corpus in text binary mixed runs; do
+  printf '%s %d bytes\n' "$dir/$corpus.bin" "$(wc -c < "$dir/$corpus.bin")"
+done

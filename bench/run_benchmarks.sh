@@ -1,0 +1,205 @@
+#!/bin/sh
+# The whole-process benchmark in one run: builds the release, makes the corpora, packs each corpus
+# with every method and times the self-extracting files expanding into a fresh folder beside general
+# decompressors on the same corpus, then prints markdown tables of medians, speed ratios, sizes and
+# peak memory.
+# Usage: bench/run_benchmarks.sh [BUILD_DIR]  (build); RUNS=N sets the runs per measurement (5).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+runs=${RUNS:-5}
+methods="2 3 8 9 10 11"
+corpora="text binary mixed runs"
+peers="cat gzip libdeflate uncompress lz4"
+
+"$root/scripts/install-deps" gzip libdeflate-tools ncompress lz4 time perl >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" >&2
+"$root/bench/make_corpora.sh" "$build/corpora" >&2
+build=$(cd "$build" && pwd)
+stub="$build/sfxstub"
+tool="$build/sfxtool"
+work="$build/bench-work"
+mkdir -p "$work/packed" "$work/members"
+cd "$work"
+rm -rf times
+mkdir times
+
+# Elapsed microseconds of one process, from its start to its exit, standard output sent to the file
+# given first. Timed inside perl so that no shell or clock process is counted.
+measure() {
+  perl -MTime::HiRes=time -e '
+    my $out = shift;
+    open(STDOUT, ">", $out) or die "$out: $!";
+    my $start = time;
+    system { $ARGV[0] } @ARGV;
+    my $elapsed = time - $start;
+    die "@ARGV: status $?\n" if $?;
+    printf STDERR "%d\n", $elapsed * 1e6;' "$@"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+size_of() { wc -c < "$1" | tr -d ' '; }
+stub_size=$(size_of "$stub")
+
+# A member holds at most 30081023 bytes: each corpus is packed as members of 24 MB.
+split_into_members() {
+  rm -rf "members/$1"
+  mkdir -p "members/$1"
+  split -b 24M -d -a 1 --additional-suffix=.BIN "$build/corpora/$1.bin" "members/$1/PART"
+}
+
+# Archives are packed again only when the corpus, the stub or the tool is newer.
+pack() {
+  archive="packed/$1.$2.EXE"
+  if [ -s "$archive" ] && [ "$archive" -nt "$tool" ] && [ "$archive" -nt "$stub" ] &&
+     [ "$archive" -nt "$build/corpora/$1.bin" ]; then
+    return
+  fi
+  "$tool" create -m "$2" --self-name SETUP.EXE "$archive" "members/$1"/PART*.BIN >/dev/null
+}
+
+fresh_output() { rm -rf out && mkdir out; }
+
+for corpus in $corpora; do
+  split_into_members "$corpus"
+  for method in $methods; do pack "$corpus" "$method"; done
+  gzip -6 -c "$build/corpora/$corpus.bin" > "packed/$corpus.gz6"
+  gzip -9 -c "$build/corpora/$corpus.bin" > "packed/$corpus.gz9"
+  compress -b 13 -c "$build/corpora/$corpus.bin" > "packed/$corpus.Z13" || [ $? -eq 2 ]
+  lz4 -q -c "$build/corpora/$corpus.bin" > "packed/$corpus.lz4"
+done
+
+run_peer() {
+  corpus=$1
+  file="$build/corpora/$corpus.bin"
+  case $2 in
+    cat) measure out/$corpus.bin cat "$file" ;;
+    gzip) measure out/$corpus.bin gzip -d -c "packed/$corpus.gz6" ;;
+    libdeflate) measure out/$corpus.bin libdeflate-gunzip -c "packed/$corpus.gz6" ;;
+    uncompress) measure out/$corpus.bin uncompress -c "packed/$corpus.Z13" ;;
+    lz4) measure out/$corpus.bin lz4 -d -q -c "packed/$corpus.lz4" ;;
+  esac
+}
+
+check_members() {
+  for part in "members/$1"/PART*.BIN; do
+    cmp -s "$part" "out/${part##*/}" || { echo "$2 expanded $part wrongly" >&2; exit 1; }
+  done
+}
+
+# Every run takes each measurement once, so that a slow phase of the machine touches all alike.
+for run in $(seq "$runs"); do
+  for corpus in $corpora; do
+    for method in $methods; do
+      fresh_output
+      measure /dev/null "packed/$corpus.$method.EXE" out 2>> "times/$corpus.m$method"
+      [ "$run" -eq 1 ] && check_members "$corpus" "method $method"
+    done
+    for peer in $peers; do
+      fresh_output
+      run_peer "$corpus" "$peer" 2>> "times/$corpus.$peer"
+      [ "$run" -eq 1 ] && { cmp -s out/$corpus.bin "$build/corpora/$corpus.bin" ||
+                            { echo "$peer expanded $corpus wrongly" >&2; exit 1; }; }
+    done
+  done
+done
+
+# Peak resident memory of the stub for each archive, and for 256 MB of stored members.
+peak_kb() { fresh_output; /usr/bin/time -f %M -o peak.kb "$1" out >/dev/null; cat peak.kb; }
+for corpus in $corpora; do
+  for method in $methods; do
+    peak_kb "packed/$corpus.$method.EXE" > "times/$corpus.m$method.rss"
+  done
+done
+rm -rf members/big
+mkdir members/big
+cat "$build/corpora"/*.bin "$build/corpora"/*.bin | head -c $((256 * 1048576)) |
+  split -b 24M -d -a 2 --additional-suffix=.BIN - members/big/PART
+"$tool" create -m 2 --self-name SETUP.EXE packed/big.EXE members/big/PART*.BIN >/dev/null
+big_rss=$(peak_kb packed/big.EXE)
+rm -rf members/big packed/big.EXE out
+
+cd times
+for file in *; do
+  case $file in *.rss) ;; *) printf '%s %s\n' "$file" "$(median < "$file")" ;; esac
+done > ../medians
+cd ..
+for corpus in $corpora; do
+  printf 'bytes.%s %s\n' "$corpus" "$(size_of "$build/corpora/$corpus.bin")"
+  for method in $methods; do
+    printf 'size.%s.m%s %s\n' "$corpus" "$method" $(($(size_of "packed/$corpus.$method.EXE") - stub_size))
+    printf 'rss.%s.m%s %s\n' "$corpus" "$method" "$(cat "times/$corpus.m$method.rss")"
+  done
+  for kind in gz6 gz9 Z13 lz4; do printf 'size.%s.%s %s\n' "$corpus" "$kind" "$(size_of "packed/$corpus.$kind")"; done
+done >> medians
+
+stripped_size=$(strip -o stripped.stub "$stub" && size_of stripped.stub)
+rm -f stripped.stub
+echo "## Machine"
+echo
+echo "- CPU: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores"
+echo "- Kernel: $(uname -r); file system of the work folder: $(df -T . | awk 'NR == 2 { print $2 }')"
+echo "- $(. /etc/os-release && echo "$PRETTY_NAME"); medians of $runs runs, files in the page cache"
+echo "- Stub: $stripped_size bytes stripped; ldd: $(ldd "$stub" 2>&1 | tr -s '\t ' ' ' | sed 's/^ //')"
+echo "- Peak resident memory of the stub expanding 256 MB of stored members: $big_rss KB"
+echo
+awk -v methods="$methods" -v corpora="$corpora" -v peers="$peers" '
+  { value[$1] = $2 }
+  function ms(us) { return sprintf("%.0f", us / 1000) }
+  function mbs(bytes, us) { return sprintf("%.0f", bytes / us) }
+  function ratio(a, b) { return sprintf("%.2f", a / b) }
+  END {
+    split(methods, m, " "); split(corpora, c, " "); split(peers, p, " ")
+    print "## Expansion time (whole process, output to files in a fresh folder)"
+    print ""
+    print "Speed relative to each peer: its time divided by ours (above 1: ours is faster)."
+    print ""
+    print "| corpus | method | ms | MB/s | vs cat | vs gzip -d | vs libdeflate-gunzip | vs uncompress | vs lz4 -d | peak RSS KB |"
+    print "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    for (i = 1; i in c; i++) for (j = 1; j in m; j++) {
+      key = c[i] ".m" m[j]; t = value[key]
+      line = "| " c[i] " | " m[j] " | " ms(t) " | " mbs(value["bytes." c[i]], t)
+      for (k = 1; k in p; k++) line = line " | " ratio(value[c[i] "." p[k]], t)
+      print line " | " value["rss." key] " |"
+    }
+    print ""
+    print "## Peers on the same corpora"
+    print ""
+    print "| corpus | MiB | cat ms | gzip -d ms | libdeflate-gunzip ms | uncompress ms | lz4 -d ms |"
+    print "|---|---:|---:|---:|---:|---:|---:|"
+    for (i = 1; i in c; i++) {
+      line = "| " c[i] " | " sprintf("%.1f", value["bytes." c[i]] / 1048576)
+      for (k = 1; k in p; k++) line = line " | " ms(value[c[i] "." p[k]])
+      print line " |"
+    }
+    print ""
+    print "## Compressed sizes (bytes; ours: the archive without the stub)"
+    print ""
+    print "| corpus | original | m2 | m3 | m8 | m9 | m10 | m11 | gzip -6 | gzip -9 | compress -b 13 | lz4 |"
+    print "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    for (i = 1; i in c; i++) {
+      line = "| " c[i] " | " value["bytes." c[i]]
+      for (j = 1; j in m; j++) line = line " | " value["size." c[i] ".m" m[j]]
+      print line " | " value["size." c[i] ".gz6"] " | " value["size." c[i] ".gz9"] " | " value["size." c[i] ".Z13"] " | " value["size." c[i] ".lz4"] " |"
+    }
+    print ""
+    print "## Targets"
+    print ""
+    print "| target | measured | met |"
+    print "|---|---:|---|"
+    target("method 11 speed vs gzip -d, text", value["text.gzip"] / value["text.m11"], 1.0)
+    target("method 11 speed vs gzip -d, text (aim)", value["text.gzip"] / value["text.m11"], 1.5)
+    target("method 11 size / gzip -9 size, text", value["size.text.m11"] / value["size.text.gz9"], 1.10, 1)
+    target("method 10 speed vs uncompress, text", value["text.uncompress"] / value["text.m10"], 0.8)
+    target("method 10 size / compress -b 13 size, text", value["size.text.m10"] / value["size.text.Z13"], 1.0, 1)
+    target("method 9 speed vs uncompress, text", value["text.uncompress"] / value["text.m9"], 1.0)
+    target("method 9 speed vs uncompress, text (aim)", value["text.uncompress"] / value["text.m9"], 1.5)
+    target("method 9 size / compress -b 13 size, text", value["size.text.m9"] / value["size.text.Z13"], 1.0, 1)
+    target("method 3 speed vs cat, runs", value["runs.cat"] / value["runs.m3"], 0.5)
+    for (i = 1; i in c; i++) target("stored speed vs cat, " c[i], value[c[i] ".cat"] / value[c[i] ".m2"], 0.5)
+  }
+  function target(name, measured, bound, atMost) {
+    met = atMost ? measured <= bound : measured >= bound
+    printf "| %s %s %.2f | %.2f | %s |\n", name, atMost ? "<=" : ">=", bound, measured, met ? "yes" : "no"
+  }' medians
