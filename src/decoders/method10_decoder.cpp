@@ -1,5 +1,9 @@
 #include "decoders/method10_decoder.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "decoders/decoder_contract.h"
 #include "decoders/method10_state.h"
 #include "decoders/state_copy.h"
@@ -14,6 +18,11 @@ constexpr uint8_t kSharedMode = 0;
 constexpr int16_t kSharedModeThreshold = 375;  // entry codes among the last 500 that select shared mode
 constexpr uint8_t kAgeUsed = 4;
 constexpr uint8_t kAgeNew = 2;
+constexpr uint16_t kStackSize = kMethod10EntryCount + 1;
+// Bytes are scanned eight at a time as words whose first byte is the lowest.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t kLowBytes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
 
 enum ResumeState : uint16_t {
   kBetweenCodes = 0,
@@ -29,23 +38,89 @@ uint16_t WidthLimit(uint8_t codeWidth, uint8_t mode) {
   return static_cast<uint16_t>((1u << codeWidth) - (mode == kSharedMode ? 256u : 0u));
 }
 
+// Copies the string's next bytes up to the first marker, at most `most` of them, and returns how many.
+// The string is the last `depth` bytes of the stack. Eight bytes a step: where the room allows, the
+// whole word is written, and the bytes past the copied ones are written over by what follows.
+uint16_t CopyPlain(const uint8_t* stack, uint16_t depth, uint16_t most, uint8_t* out, uint16_t room) {
+  const uint8_t* const next = stack + kStackSize - depth;
+  uint16_t plain = 0;
+  for (;;) {
+    const unsigned readable = depth - plain;
+    uint64_t word;
+    if (readable >= 8) {
+      std::memcpy(&word, next + plain, sizeof word);
+    } else {
+      // The string's last bytes, read as the last word of the stack and moved down.
+      std::memcpy(&word, stack + kStackSize - 8, sizeof word);
+      word >>= 8 * (8 - readable);
+    }
+    const uint64_t notMarker = word ^ (kLowBytes * kMarker);
+    const uint64_t markers = (notMarker - kLowBytes) & ~notMarker & kHighBits;
+    const unsigned beforeMarker = markers == 0 ? 8 : static_cast<unsigned>(std::countr_zero(markers)) / 8;
+    const unsigned wanted = std::min(most - plain, 8);
+    const unsigned count = beforeMarker < wanted ? beforeMarker : wanted;
+    if (room - plain >= 8) {
+      std::memcpy(out + plain, &word, sizeof word);
+    } else {
+      for (unsigned i = 0; i < count; ++i) out[plain + i] = static_cast<uint8_t>(word >> 8 * i);
+    }
+    plain = static_cast<uint16_t>(plain + count);
+    if (count != 8 || plain == most) return plain;
+  }
+}
+
+// Ages every entry from first to last by one, up to the first of age 1, and returns that entry
+// untouched, or 0 if there is none. Eight ages a step.
+uint16_t AgeUpToOne(uint8_t* age, uint16_t first, uint16_t last) {
+  unsigned entry = first;
+  for (; entry + 8 <= last + 1u; entry += 8) {
+    uint64_t ages;
+    std::memcpy(&ages, age + entry, sizeof ages);
+    const uint64_t notOne = ages ^ kLowBytes;
+    const uint64_t ones = (notOne - kLowBytes) & ~notOne & kHighBits;
+    if (ones != 0) {
+      // Only the lowest flag is sure, and it is the one wanted; the ages before it are at least 2.
+      const unsigned before = static_cast<unsigned>(std::countr_zero(ones)) / 8;
+      ages -= kLowBytes & ((uint64_t{1} << 8 * before) - 1);
+      std::memcpy(age + entry, &ages, sizeof ages);
+      return static_cast<uint16_t>(entry + before);
+    }
+    ages -= kLowBytes;  // every age is at least 2: no byte borrows from the next
+    std::memcpy(age + entry, &ages, sizeof ages);
+  }
+  for (; entry <= last; ++entry) {
+    if (age[entry] == 1) return static_cast<uint16_t>(entry);
+    --age[entry];
+  }
+  return 0;
+}
+
 // Picks the slot for a new entry once the dictionary is full: the first entry of lowest age after the
-// hand, stopping early at an entry that has aged out.
+// hand, stopping early at an entry that has aged out. Every entry passed ages by one. Ages run from 1
+// to 4 (new entries get 2, used ones 4, a sweep stops at the first 1 or leaves all at least 1), so the
+// first age of 1 after the hand is the lowest.
 uint16_t RecycleSweep(Method10State& state, uint16_t& sweepHand) {
+  uint8_t* const age = state.entryAge;
+  const uint16_t hand = sweepHand;
+  uint16_t one = AgeUpToOne(age, static_cast<uint16_t>(hand + 1), kMethod10EntryCount);
+  if (one == 0) one = AgeUpToOne(age, 1, hand);
+  if (one != 0) {
+    age[one] = 0;
+    sweepHand = one;
+    return one;
+  }
+  // All aged once round to the hand, which stays: the first of the lowest age, as the ages kept
+  // their order.
   unsigned lowestAge = 257;
   uint16_t victim = 0;
-  uint16_t entry = sweepHand;
-  for (;;) {
+  uint16_t entry = hand;
+  do {
     entry = entry == kMethod10EntryCount ? 1 : entry + 1;
-    uint8_t age = state.entryAge[entry];
-    if (age < lowestAge) {
-      lowestAge = age;
+    if (age[entry] < lowestAge) {
+      lowestAge = age[entry];
       victim = entry;
     }
-    state.entryAge[entry] = static_cast<uint8_t>(age - 1);
-    if (age == 1 || entry == sweepHand) break;
-  }
-  sweepHand = entry;
+  } while (entry != hand);
   return victim;
 }
 
@@ -210,17 +285,18 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       // is one byte short of full; the string then starts with FFh.
       int16_t link = s.curCode;
       uint16_t depth = 0;
+      uint8_t* const stackEnd = state.decodeStack + kStackSize;
       while (link > 0) {
         if (static_cast<uint16_t>(link) > s.highestEntry || depth == kMethod10EntryCount) {
           link = 0;
           break;
         }
         state.entryAge[link] = kAgeUsed;
-        state.decodeStack[depth++] = state.suffixByte[link];
+        stackEnd[-1 - depth++] = state.suffixByte[link];
         link = state.prefixCode[link];
       }
       s.firstByte = static_cast<uint16_t>(-link - 1);
-      state.decodeStack[depth++] = static_cast<uint8_t>(s.firstByte);
+      stackEnd[-1 - depth++] = static_cast<uint8_t>(s.firstByte);
       s.stackDepth = depth;
     }
 
@@ -232,13 +308,8 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       }
       if (!s.markerPending) {
         // Plain bytes go straight out up to the next marker; the last of them is what a run repeats.
-        const uint8_t* top = state.decodeStack + s.stackDepth - 1;
         const uint16_t most = s.stackDepth < room ? s.stackDepth : room;
-        uint16_t plain = 0;
-        while (plain < most && top[-plain] != kMarker) {
-          out[plain] = top[-plain];
-          ++plain;
-        }
+        const uint16_t plain = CopyPlain(state.decodeStack, s.stackDepth, most, out, room);
         if (plain == 0) {
           --s.stackDepth;
           s.markerPending = 1;
@@ -251,7 +322,7 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         continue;
       }
       {
-        const uint8_t count = state.decodeStack[--s.stackDepth];
+        const uint8_t count = state.decodeStack[kStackSize - s.stackDepth--];
         if (count == 0) {
           *out++ = kMarker;
           --room;
