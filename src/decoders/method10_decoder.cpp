@@ -38,6 +38,14 @@ uint16_t WidthLimit(uint8_t codeWidth, uint8_t mode) {
   return static_cast<uint16_t>((1u << codeWidth) - (mode == kSharedMode ? 256u : 0u));
 }
 
+// Where the first marker lies among the eight bytes of a word, or 8 where there is none.
+unsigned FirstMarker(uint64_t word) {
+  const uint64_t notMarker = word ^ (kLowBytes * kMarker);
+  // Only the lowest flag is sure, and it is the one wanted.
+  const uint64_t markers = (notMarker - kLowBytes) & ~notMarker & kHighBits;
+  return markers == 0 ? 8 : static_cast<unsigned>(std::countr_zero(markers)) / 8;
+}
+
 // Copies the string's next bytes up to the first marker, at most `most` of them, and returns how many.
 // The string is the last `depth` bytes of the stack. Eight bytes a step: where the room allows, the
 // whole word is written, and the bytes past the copied ones are written over by what follows.
@@ -54,9 +62,7 @@ uint16_t CopyPlain(const uint8_t* stack, uint16_t depth, uint16_t most, uint8_t*
       std::memcpy(&word, stack + kStackSize - 8, sizeof word);
       word >>= 8 * (8 - readable);
     }
-    const uint64_t notMarker = word ^ (kLowBytes * kMarker);
-    const uint64_t markers = (notMarker - kLowBytes) & ~notMarker & kHighBits;
-    const unsigned beforeMarker = markers == 0 ? 8 : static_cast<unsigned>(std::countr_zero(markers)) / 8;
+    const unsigned beforeMarker = FirstMarker(word);
     const unsigned wanted = std::min(most - plain, 8);
     const unsigned count = beforeMarker < wanted ? beforeMarker : wanted;
     if (room - plain >= 8) {
@@ -286,18 +292,34 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       int16_t link = s.curCode;
       uint16_t depth = 0;
       uint8_t* const stackEnd = state.decodeStack + kStackSize;
+      // The string's first eight bytes also gather in a register, last of them on top, so that a
+      // short string goes out without reading back the bytes just stored.
+      uint64_t head = 0;
       while (link > 0) {
         if (static_cast<uint16_t>(link) > s.highestEntry || depth == kMethod10EntryCount) {
           link = 0;
           break;
         }
         state.entryAge[link] = kAgeUsed;
-        stackEnd[-1 - depth++] = state.suffixByte[link];
+        const uint8_t suffix = state.suffixByte[link];
+        stackEnd[-1 - depth++] = suffix;
+        head = head >> 8 | uint64_t{suffix} << 56;
         link = state.prefixCode[link];
       }
       s.firstByte = static_cast<uint16_t>(-link - 1);
       stackEnd[-1 - depth++] = static_cast<uint8_t>(s.firstByte);
+      head = head >> 8 | uint64_t{static_cast<uint8_t>(s.firstByte)} << 56;
       s.stackDepth = depth;
+      if (depth <= 8 && room >= 8 && !s.markerPending) {
+        head = __builtin_bswap64(head);  // first byte lowest, zeros past the string
+        if (FirstMarker(head) >= depth) {
+          std::memcpy(out, &head, sizeof head);
+          s.lastByte = static_cast<uint8_t>(head >> 8 * (depth - 1));
+          out += depth;
+          room = static_cast<uint16_t>(room - depth);
+          s.stackDepth = 0;
+        }
+      }
     }
 
   writeString:
