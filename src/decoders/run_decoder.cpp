@@ -52,6 +52,20 @@ uint8_t RunDecode(RunState& state, const uint8_t* input, uint16_t* inCount, uint
       lastByte = byte;
       *out++ = byte;
       --room;
+      if (left > 1 && room > 1 && *input != kMarker) {
+        // More plain bytes: those up to the next marker go out in one copy; the last of them is what
+        // a run repeats.
+        const size_t most = left < room ? left : room;
+        const void* const marker = std::memchr(input, kMarker, most);
+        const uint16_t plain = static_cast<uint16_t>(
+            marker != nullptr ? static_cast<const uint8_t*>(marker) - input : most);
+        std::memcpy(out, input, plain);
+        lastByte = input[plain - 1];
+        input += plain;
+        left = static_cast<uint16_t>(left - plain);
+        out += plain;
+        room = static_cast<uint16_t>(room - plain);
+      }
     }
   }
 
