@@ -8,6 +8,7 @@ namespace sfx {
 
 namespace {
 constexpr uint8_t kMarker = 0x90;
+constexpr uint16_t kShortRun = 64;
 }
 
 void RunReset(RunState& state) {
@@ -27,7 +28,14 @@ uint8_t RunDecode(RunState& state, const uint8_t* input, uint16_t* inCount, uint
   // A run cut short by the room is finished before any further input byte is taken.
   auto writeRun = [&] {
     uint16_t copies = runLeft < room ? runLeft : room;
-    std::memset(out, lastByte, copies);
+    if (copies <= kShortRun && room >= kShortRun) {
+      // A short run is written as whole words; the bytes past it stay within the room and are
+      // written over by what follows.
+      const uint64_t pattern = 0x0101010101010101u * lastByte;
+      for (unsigned i = 0; i < kShortRun; i += 8) std::memcpy(out + i, &pattern, 8);
+    } else {
+      std::memset(out, lastByte, copies);
+    }
     out += copies;
     room -= copies;
     runLeft -= copies;
