@@ -58,15 +58,24 @@ void BuildCodeTable(Method11State& state) {
   }
 }
 
+constexpr unsigned kWindowMask = kM11WindowSize - 1;
+
 // Copies a match one byte after another so that a source overlapping the bytes being written repeats
 // them; sources before this call's output come from the window.
 inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const uint8_t* callStart,
-                          const uint8_t* window, unsigned distance, unsigned length) {
+                          const Method11State& state, unsigned distance, unsigned length) {
   const unsigned written = static_cast<unsigned>(out - callStart);
   if (distance > written) {
     const unsigned before = distance - written;
     const unsigned fromWindow = before < length ? before : length;
-    std::memcpy(out, window + kM11WindowSize - before, fromWindow);
+    const unsigned from = (state.windowStart - before) & kWindowMask;
+    const unsigned toRingEnd = kM11WindowSize - from;
+    if (fromWindow <= toRingEnd) {
+      std::memcpy(out, state.window + from, fromWindow);
+    } else {
+      std::memcpy(out, state.window + from, toRingEnd);
+      std::memcpy(out + toRingEnd, state.window, fromWindow - toRingEnd);
+    }
     out += fromWindow;
     length -= fromWindow;
   }
@@ -141,7 +150,7 @@ inline void FastDecode(const Method11State& state, const uint8_t*& in, const uin
     held -= extraBits;
     acc >>= extraBits;
     accBits -= extraBits;
-    out = CopyMatch(out, outEnd, callStart, state.window, (prefix << extraBits) + extra + 1,
+    out = CopyMatch(out, outEnd, callStart, state, (prefix << extraBits) + extra + 1,
                     symbol - kMatchLengthBias);
   }
   // The held bits are the next ones of the stream; bytes taken but not yet in acc complete them.
@@ -252,6 +261,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
           --state.wordsLeft;
         }
         std::memset(state.window, ' ', sizeof state.window);
+        state.windowStart = 0;
         BuildCodeTable(state);
         root = static_cast<uint16_t>(treeWords - 2);
         if (held == 0 && in != inEnd) {
@@ -391,7 +401,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         bits >>= extraBits;
         held -= extraBits;
         const unsigned distance = (distPrefix << extraBits) + extra + 1;
-        out = CopyMatch(out, outEnd, output, state.window, distance, matchLength);
+        out = CopyMatch(out, outEnd, output, state, distance, matchLength);
         node = root;
         resume = kM11CodeWalk;
         continue;
@@ -418,13 +428,21 @@ suspend:
   state.distPrefix = static_cast<uint8_t>(distPrefix);
   state.extraBits = static_cast<uint8_t>(extraBits);
   {
-    // The window is brought up to date once per call, not byte by byte while decoding.
+    // The window is brought up to date once per call, not byte by byte while decoding: the new
+    // bytes take the place of as many of the oldest.
     const size_t written = static_cast<size_t>(out - output);
     if (written < kM11WindowSize) {
-      std::memmove(state.window, state.window + written, kM11WindowSize - written);
-      std::memcpy(state.window + kM11WindowSize - written, output, written);
+      const size_t toRingEnd = kM11WindowSize - state.windowStart;
+      if (written <= toRingEnd) {
+        std::memcpy(state.window + state.windowStart, output, written);
+      } else {
+        std::memcpy(state.window + state.windowStart, output, toRingEnd);
+        std::memcpy(state.window, output + toRingEnd, written - toRingEnd);
+      }
+      state.windowStart = static_cast<uint16_t>((state.windowStart + written) & kWindowMask);
     } else {
       std::memcpy(state.window, out - kM11WindowSize, kM11WindowSize);
+      state.windowStart = 0;
     }
   }
 
