@@ -142,9 +142,13 @@ mainLoop:
     }
     {
       uint16_t code = curCode;
+      // The string's first eight bytes also gather in a register, first byte lowest, so that a
+      // short string goes out without reading back the bytes just stored.
+      uint64_t head = 0;
       if (code >= nextFree) {
         // Not yet in the dictionary: the previous string plus its own first byte.
         stackEnd[-1 - stackDepth++] = firstByte;
+        head = firstByte;
         code = prevCode;
         if (code >= nextFree) goto complete;
       }
@@ -152,11 +156,14 @@ mainLoop:
         // Only damaged data reach an entry not defined since the last clear, or a chain that loops
         // and would overflow the stack.
         if (code >= nextFree || stackDepth >= kLzwTableSize - 1) goto complete;
-        stackEnd[-1 - stackDepth++] = state.suffixByte[code];
+        const uint8_t suffix = state.suffixByte[code];
+        stackEnd[-1 - stackDepth++] = suffix;
+        head = head << 8 | suffix;
         code = state.prefixCode[code];
       }
       firstByte = static_cast<uint8_t>(code);
       stackEnd[-1 - stackDepth++] = firstByte;
+      head = head << 8 | firstByte;
       if (nextFree < codeLimit) {
         state.prefixCode[nextFree] = prevCode;
         state.suffixByte[nextFree] = firstByte;
@@ -168,6 +175,14 @@ mainLoop:
         }
       }
       prevCode = curCode;
+      if (!runStage && stackDepth <= 8 && room >= 8) {
+        // Past the string the word holds zeros, within the room and written over by what follows.
+        std::memcpy(out, &head, sizeof head);
+        out += stackDepth;
+        room -= stackDepth;
+        stackDepth = 0;
+        goto read;
+      }
     }
 
   emit:
