@@ -1,9 +1,9 @@
 #include "decoders/lzw_decoder.h"
 
-#include <bit>
 #include <cstring>
 
 #include "decoders/decoder_contract.h"
+#include "decoders/plain_bytes.h"
 #include "decoders/state_copy.h"
 
 namespace sfx {
@@ -14,9 +14,6 @@ constexpr uint16_t kClearCode = 256;
 constexpr uint16_t kFirstWidth = 9;
 constexpr uint16_t kFirstMaxCode = (1u << kFirstWidth) - 1;
 constexpr uint8_t kMarker = 0x90;
-
-// A short string is moved down a word read from memory: its first byte must be the lowest.
-static_assert(std::endian::native == std::endian::little);
 
 uint32_t StoredPosition(uint32_t area, uint16_t offset) { return area << 16 | offset; }
 
@@ -175,9 +172,11 @@ mainLoop:
         }
       }
       prevCode = curCode;
-      if (!runStage && stackDepth <= 8 && room >= 8) {
+      if (stackDepth <= 8 && room >= 8 &&
+          (!runStage || (!markerPending && FirstMarker(head) >= stackDepth))) {
         // Past the string the word holds zeros, within the room and written over by what follows.
         std::memcpy(out, &head, sizeof head);
+        lastByte = static_cast<uint8_t>(head >> 8 * (stackDepth - 1));
         out += stackDepth;
         room -= stackDepth;
         stackDepth = 0;
@@ -194,6 +193,19 @@ mainLoop:
       stackDepth -= count;
     } else {
       while (stackDepth > 0 && room > 0) {
+        if (!markerPending) {
+          // Plain bytes go straight out up to the next marker; the last of them is what a run
+          // repeats.
+          const uint16_t most = stackDepth < room ? stackDepth : room;
+          const uint16_t plain = CopyPlain(stackEnd, stackDepth, most, out, room);
+          if (plain != 0) {
+            lastByte = out[plain - 1];
+            out += plain;
+            room -= plain;
+            stackDepth -= plain;
+            continue;
+          }
+        }
         byte = stackEnd[-stackDepth--];
         if (markerPending) {
           if (byte == 0) {

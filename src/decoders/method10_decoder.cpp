@@ -6,6 +6,7 @@
 
 #include "decoders/decoder_contract.h"
 #include "decoders/method10_state.h"
+#include "decoders/plain_bytes.h"
 #include "decoders/state_copy.h"
 
 namespace sfx {
@@ -19,10 +20,6 @@ constexpr int16_t kSharedModeThreshold = 375;  // entry codes among the last 500
 constexpr uint8_t kAgeUsed = 4;
 constexpr uint8_t kAgeNew = 2;
 constexpr uint16_t kStackSize = kMethod10EntryCount + 1;
-// Bytes are scanned eight at a time as words whose first byte is the lowest.
-static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t kLowBytes = 0x0101010101010101u;
-constexpr uint64_t kHighBits = 0x8080808080808080u;
 
 enum ResumeState : uint16_t {
   kBetweenCodes = 0,
@@ -36,43 +33,6 @@ enum ResumeState : uint16_t {
 
 uint16_t WidthLimit(uint8_t codeWidth, uint8_t mode) {
   return static_cast<uint16_t>((1u << codeWidth) - (mode == kSharedMode ? 256u : 0u));
-}
-
-// Where the first marker lies among the eight bytes of a word, or 8 where there is none.
-unsigned FirstMarker(uint64_t word) {
-  const uint64_t notMarker = word ^ (kLowBytes * kMarker);
-  // Only the lowest flag is sure, and it is the one wanted.
-  const uint64_t markers = (notMarker - kLowBytes) & ~notMarker & kHighBits;
-  return markers == 0 ? 8 : static_cast<unsigned>(std::countr_zero(markers)) / 8;
-}
-
-// Copies the string's next bytes up to the first marker, at most `most` of them, and returns how many.
-// The string is the last `depth` bytes of the stack. Eight bytes a step: where the room allows, the
-// whole word is written, and the bytes past the copied ones are written over by what follows.
-uint16_t CopyPlain(const uint8_t* stack, uint16_t depth, uint16_t most, uint8_t* out, uint16_t room) {
-  const uint8_t* const next = stack + kStackSize - depth;
-  uint16_t plain = 0;
-  for (;;) {
-    const unsigned readable = depth - plain;
-    uint64_t word;
-    if (readable >= 8) {
-      std::memcpy(&word, next + plain, sizeof word);
-    } else {
-      // The string's last bytes, read as the last word of the stack and moved down.
-      std::memcpy(&word, stack + kStackSize - 8, sizeof word);
-      word >>= 8 * (8 - readable);
-    }
-    const unsigned beforeMarker = FirstMarker(word);
-    const unsigned wanted = std::min(most - plain, 8);
-    const unsigned count = beforeMarker < wanted ? beforeMarker : wanted;
-    if (room - plain >= 8) {
-      std::memcpy(out + plain, &word, sizeof word);
-    } else {
-      for (unsigned i = 0; i < count; ++i) out[plain + i] = static_cast<uint8_t>(word >> 8 * i);
-    }
-    plain = static_cast<uint16_t>(plain + count);
-    if (count != 8 || plain == most) return plain;
-  }
 }
 
 // Ages every entry from first to last by one, up to the first of age 1, and returns that entry
@@ -331,7 +291,8 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       if (!s.markerPending) {
         // Plain bytes go straight out up to the next marker; the last of them is what a run repeats.
         const uint16_t most = s.stackDepth < room ? s.stackDepth : room;
-        const uint16_t plain = CopyPlain(state.decodeStack, s.stackDepth, most, out, room);
+        const uint16_t plain =
+            CopyPlain(state.decodeStack + kStackSize, s.stackDepth, most, out, room);
         if (plain == 0) {
           --s.stackDepth;
           s.markerPending = 1;
