@@ -13,7 +13,7 @@ namespace {
 constexpr uint16_t kClearCode = 256;
 constexpr uint16_t kFirstWidth = 9;
 constexpr uint16_t kFirstMaxCode = (1u << kFirstWidth) - 1;
-constexpr uint8_t kMarker = 0x90;
+constexpr uint8_t kMarker = kRunMarker;
 
 uint32_t StoredPosition(uint32_t area, uint16_t offset) { return area << 16 | offset; }
 

@@ -1,6 +1,5 @@
 #include "decoders/method10_decoder.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -13,7 +12,7 @@ namespace sfx {
 
 namespace {
 
-constexpr uint8_t kMarker = 0x90;
+constexpr uint8_t kMarker = kRunMarker;
 constexpr uint8_t kFlaggedMode = 1;
 constexpr uint8_t kSharedMode = 0;
 constexpr int16_t kSharedModeThreshold = 375;  // entry codes among the last 500 that select shared mode
