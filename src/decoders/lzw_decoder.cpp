@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decoders/decoder_contract.h"
+#include "decoders/plain_bytes.h"
 #include "decoders/state_copy.h"
 
 namespace sfx {
@@ -12,13 +13,32 @@ namespace {
 constexpr uint16_t kClearCode = 256;
 constexpr uint16_t kFirstWidth = 9;
 constexpr uint16_t kFirstMaxCode = (1u << kFirstWidth) - 1;
-constexpr uint8_t kMarker = 0x90;
+constexpr uint8_t kMarker = kRunMarker;
 
 uint32_t StoredPosition(uint32_t area, uint16_t offset) { return area << 16 | offset; }
 
 // At most one group; the input may be empty (and its address null) at the end of the data.
 void CopyBytes(uint8_t* to, const uint8_t* from, uint16_t count) {
   if (count > 0) std::memcpy(to, from, count);
+}
+
+// Writes the first `count` bytes of the string that ends at stackEnd and is `depth` bytes long, whole
+// words where they fit: a short string is read as the last word of the stack and moved down, and the
+// bytes past it, within the room, are written over by what follows.
+inline void CopyString(const uint8_t* stackEnd, uint16_t depth, uint16_t count, uint8_t* out,
+                       uint16_t room) {
+  const uint8_t* const from = stackEnd - depth;
+  if (count >= 8) {
+    for (unsigned done = 0; done < count - 8u; done += 8) std::memcpy(out + done, from + done, 8);
+    std::memcpy(out + count - 8, from + count - 8, 8);
+  } else if (count == depth && room >= 8) {
+    uint64_t word;
+    std::memcpy(&word, stackEnd - 8, sizeof word);
+    word >>= 8 * (8 - depth);
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (unsigned i = 0; i < count; ++i) out[i] = from[i];
+  }
 }
 
 }  // namespace
@@ -71,6 +91,7 @@ uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint
   uint16_t groupBytes = work.groupBytes;
   uint16_t resume = state.resumeState;
 
+  uint8_t* const stackEnd = state.decodeStack + kLzwTableSize;
   const uint8_t* readPos = nullptr;
   const uint8_t* nextGroupPos = nullptr;
   bool readingCarry = false;
@@ -118,9 +139,13 @@ mainLoop:
     }
     {
       uint16_t code = curCode;
+      // The string's first eight bytes also gather in a register, first byte lowest, so that a
+      // short string goes out without reading back the bytes just stored.
+      uint64_t head = 0;
       if (code >= nextFree) {
         // Not yet in the dictionary: the previous string plus its own first byte.
-        state.decodeStack[stackDepth++] = firstByte;
+        stackEnd[-1 - stackDepth++] = firstByte;
+        head = firstByte;
         code = prevCode;
         if (code >= nextFree) goto complete;
       }
@@ -128,11 +153,14 @@ mainLoop:
         // Only damaged data reach an entry not defined since the last clear, or a chain that loops
         // and would overflow the stack.
         if (code >= nextFree || stackDepth >= kLzwTableSize - 1) goto complete;
-        state.decodeStack[stackDepth++] = state.suffixByte[code];
+        const uint8_t suffix = state.suffixByte[code];
+        stackEnd[-1 - stackDepth++] = suffix;
+        head = head << 8 | suffix;
         code = state.prefixCode[code];
       }
       firstByte = static_cast<uint8_t>(code);
-      state.decodeStack[stackDepth++] = firstByte;
+      stackEnd[-1 - stackDepth++] = firstByte;
+      head = head << 8 | firstByte;
       if (nextFree < codeLimit) {
         state.prefixCode[nextFree] = prevCode;
         state.suffixByte[nextFree] = firstByte;
@@ -144,16 +172,41 @@ mainLoop:
         }
       }
       prevCode = curCode;
+      if (stackDepth <= 8 && room >= 8 &&
+          (!runStage || (!markerPending && FirstMarker(head) >= stackDepth))) {
+        // Past the string the word holds zeros, within the room and written over by what follows.
+        std::memcpy(out, &head, sizeof head);
+        lastByte = static_cast<uint8_t>(head >> 8 * (stackDepth - 1));
+        out += stackDepth;
+        room -= stackDepth;
+        stackDepth = 0;
+        goto read;
+      }
     }
 
   emit:
     if (!runStage) {
-      uint16_t count = stackDepth < room ? stackDepth : room;
+      const uint16_t count = stackDepth < room ? stackDepth : room;
+      CopyString(stackEnd, stackDepth, count, out, room);
+      out += count;
       room -= count;
-      while (count-- > 0) *out++ = state.decodeStack[--stackDepth];
+      stackDepth -= count;
     } else {
       while (stackDepth > 0 && room > 0) {
-        byte = state.decodeStack[--stackDepth];
+        if (!markerPending) {
+          // Plain bytes go straight out up to the next marker; the last of them is what a run
+          // repeats.
+          const uint16_t most = stackDepth < room ? stackDepth : room;
+          const uint16_t plain = CopyPlain(stackEnd, stackDepth, most, out, room);
+          if (plain != 0) {
+            lastByte = out[plain - 1];
+            out += plain;
+            room -= plain;
+            stackDepth -= plain;
+            continue;
+          }
+        }
+        byte = stackEnd[-stackDepth--];
         if (markerPending) {
           if (byte == 0) {
             *out++ = kMarker;

@@ -46,7 +46,7 @@ struct LzwState {
   uint16_t resumeState;
   uint16_t prefixCode[kLzwTableSize];  // for an entry: the code of its string without the last byte
   uint8_t suffixByte[kLzwTableSize];   // for an entry: its last byte; for a byte code: itself
-  uint8_t decodeStack[kLzwTableSize];  // the string being written, last byte at the bottom
+  uint8_t decodeStack[kLzwTableSize];  // the rest of the string being written, ending at the top
   uint8_t carry[kLzwCarrySize];        // a code group split between two inputs
   uint16_t carryCount;
   uint16_t maxBits;

@@ -35,7 +35,7 @@ struct Method10Scalars {
 
 struct Method10State {
   Method10Scalars scalars;
-  uint8_t decodeStack[kMethod10EntryCount + 1];  // current string, first byte on top
+  uint8_t decodeStack[kMethod10EntryCount + 1];  // current string, ending at the last byte
   int16_t prefixCode[kMethod10EntryCount + 1];
   uint8_t suffixByte[kMethod10EntryCount + 1];
   uint8_t entryAge[kMethod10EntryCount + 1];

@@ -24,9 +24,11 @@ inline constexpr unsigned kM11LookupBits = 12;
 
 // Laid out in the WorkArea from offset 0.
 struct Method11State {
-  uint8_t window[kM11WindowSize];   // the last 8192 bytes written before the current call, oldest first
+  // The last 8192 bytes written before the current call, in a ring: the oldest at windowStart.
+  uint8_t window[kM11WindowSize];
   uint16_t tree[kM11MaxTreeWords];  // pairs of words; a leaf is 0x8000 + symbol
   uint16_t treeWords;
+  uint16_t windowStart;
   uint16_t outputCount;  // 60 plus the bytes produced, saturating; sets the extra distance bits
   uint16_t bitBuffer;    // taken but unused bits, next bit in bit 0, zero above bitsHeld
   uint8_t bitsHeld;

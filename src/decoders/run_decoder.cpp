@@ -8,6 +8,7 @@ namespace sfx {
 
 namespace {
 constexpr uint8_t kMarker = 0x90;
+constexpr uint16_t kShortRun = 64;
 }
 
 void RunReset(RunState& state) {
@@ -27,7 +28,14 @@ uint8_t RunDecode(RunState& state, const uint8_t* input, uint16_t* inCount, uint
   // A run cut short by the room is finished before any further input byte is taken.
   auto writeRun = [&] {
     uint16_t copies = runLeft < room ? runLeft : room;
-    std::memset(out, lastByte, copies);
+    if (copies <= kShortRun && room >= kShortRun) {
+      // A short run is written as whole words; the bytes past it stay within the room and are
+      // written over by what follows.
+      const uint64_t pattern = 0x0101010101010101u * lastByte;
+      for (unsigned i = 0; i < kShortRun; i += 8) std::memcpy(out + i, &pattern, 8);
+    } else {
+      std::memset(out, lastByte, copies);
+    }
     out += copies;
     room -= copies;
     runLeft -= copies;
@@ -52,6 +60,20 @@ uint8_t RunDecode(RunState& state, const uint8_t* input, uint16_t* inCount, uint
       lastByte = byte;
       *out++ = byte;
       --room;
+      if (left > 1 && room > 1 && *input != kMarker) {
+        // More plain bytes: those up to the next marker go out in one copy; the last of them is what
+        // a run repeats.
+        const size_t most = left < room ? left : room;
+        const void* const marker = std::memchr(input, kMarker, most);
+        const uint16_t plain = static_cast<uint16_t>(
+            marker != nullptr ? static_cast<const uint8_t*>(marker) - input : most);
+        std::memcpy(out, input, plain);
+        lastByte = input[plain - 1];
+        input += plain;
+        left = static_cast<uint16_t>(left - plain);
+        out += plain;
+        room = static_cast<uint16_t>(room - plain);
+      }
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "decoders/decoder_contract.h"
 #include "decoders/method11_prefix_code.h"
+#include "pack/method11_encoder.h"
 #include "support/block_harness.h"
 
 namespace sfx {
@@ -394,6 +396,82 @@ TEST(Method11Decode, DamagedDataAlwaysEnds) {
     auto result = DecodeGuarded(packed, 1 + random() % 700, static_cast<uint16_t>(256 + random() % 3840));
     EXPECT_TRUE(result.completed);
     EXPECT_FALSE(result.stalled);
+  }
+}
+
+// What a call leaves for the next one: where it goes on, the bits it holds, the output count and the
+// window, and a pending match length.
+std::vector<uint8_t> CarriedState(const Method11State& state) {
+  std::vector<uint8_t> carried(state.window, state.window + kM11WindowSize);
+  const uint16_t fields[] = {state.resumeState, state.bitBuffer,   state.bitsHeld,
+                             state.outputCount, state.windowStart, state.matchLength};
+  const size_t kept = state.resumeState >= kM11MatchRoom && state.resumeState <= kM11ExtraBits ? 6 : 5;
+  for (size_t i = 0; i < kept; ++i) {
+    carried.push_back(static_cast<uint8_t>(fields[i]));
+    carried.push_back(static_cast<uint8_t>(fields[i] >> 8));
+  }
+  return carried;
+}
+
+// Where the room is large, a call decodes most codes word-wide; in rooms of 263 bytes or less every
+// code is read bit by bit. The same stretch of output taken in small rooms must consume the same
+// bytes and leave the same state as one large call.
+TEST(Method11Decode, LargeRoomsConsumeAsSmallRoomsDo) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> data;
+  static const char* const kWords[] = {"sliding ", "window ", "of ", "code ", "tree ", "\r\n"};
+  while (data.size() < 60000) {
+    if (random() % 8 == 0) {
+      for (int i = 0; i < 40; ++i) data.push_back(static_cast<uint8_t>(random()));
+    } else {
+      const std::string word = kWords[random() % std::size(kWords)];
+      data.insert(data.end(), word.begin(), word.end());
+    }
+  }
+  const std::vector<uint8_t> packed = Method11Encoder().Encode(data);
+  auto decode = [&](WorkArea& area, size_t from, uint8_t* out, uint16_t room, uint16_t& taken) {
+    taken = static_cast<uint16_t>(std::min<size_t>(packed.size() - from, 65024));
+    const uint8_t result = Method11Decode(packed.data() + from, &taken, out, &room, area.bytes,
+                                          from + taken == packed.size());
+    return std::pair{result, room};
+  };
+
+  auto area = DirtyWorkArea();
+  Method11Init(area->bytes);
+  std::vector<uint8_t> out(4096), small(4096);
+  size_t taken = 0;
+  for (uint8_t result = kCallAgain; result != kMemberComplete;) {
+    SCOPED_TRACE(testing::Message() << "input at " << taken);
+    const auto before = std::make_unique<WorkArea>(*area);
+    const uint16_t room = SmallestRooms(*area, random, 4096);
+    uint16_t consumed;
+    const auto [largeResult, written] = decode(*area, taken, out.data(), room, consumed);
+    result = largeResult;
+
+    // Rooms just as large as the output still due, and one byte more where the large call stopped
+    // short of its room (for a match that did not fit, or at the end): the small calls stop where
+    // it stopped.
+    const size_t over = room > written ? 1 : 0;
+    size_t smallTaken = 0;
+    size_t smallWritten = 0;
+    uint8_t smallResult = kCallAgain;
+    do {
+      uint16_t step;
+      const auto smallRoom = static_cast<uint16_t>(std::min<size_t>(263, written - smallWritten + over));
+      const auto [stepResult, stepWritten] =
+          decode(*before, taken + smallTaken, small.data() + smallWritten, smallRoom, step);
+      smallResult = stepResult;
+      smallTaken += step;
+      smallWritten += stepWritten;
+    } while (smallResult != kMemberComplete && smallWritten < written);
+    ASSERT_EQ(smallResult, result);
+    ASSERT_EQ(smallTaken, consumed);
+    ASSERT_EQ(smallWritten, written);
+    ASSERT_TRUE(std::equal(out.begin(), out.begin() + written, small.begin()));
+    if (result != kMemberComplete) {
+      ASSERT_EQ(CarriedState(StateOf(*before)), CarriedState(StateOf(*area)));
+    }
+    taken += consumed;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "pack/run_encoder.h"
@@ -38,10 +39,22 @@ TEST(RunDecode, DecodesTheRunCodingUnderEverySplit) {
       {"count 2", {0x41, 0x90, 0x02}, {0x41, 0x41}},
       {"escaped markers", {0x90, 0x00, 0x90, 0x00}, {0x90, 0x90}},
       {"longest run", {0x41, 0x90, 0xFF}, Bytes(255, 0x41)},
+      {"plain stretch: the run repeats its last byte",
+       {0x41, 0x42, 0x43, 0x44, 0x90, 0x03, 0x45},
+       {0x41, 0x42, 0x43, 0x44, 0x44, 0x44, 0x45}},
+      {"runs either side of 64 bytes",
+       {0x41, 0x90, 0x41, 0x42, 0x90, 0x42},
+       [] {
+         Bytes plain(131, 0x42);
+         std::fill_n(plain.begin(), 65, 0x41);
+         return plain;
+       }()},
       {"marker as the last packed byte is dropped", {0x41, 0x90}, {0x41}},
       {"empty member", {}, {}},
   };
-  const std::pair<size_t, uint16_t> splits[] = {{4096, 4096}, {1, 1}, {2, 3}, {1, 100}};
+  // Rooms either side of 64 bytes: short runs are written as whole words where the room holds them.
+  const std::pair<size_t, uint16_t> splits[] = {{4096, 4096}, {1, 1}, {2, 3}, {1, 100}, {4096, 63},
+                                                {4096, 64}, {3, 65}};
   for (const auto& c : cases) {
     for (auto [chunk, room] : splits) {
       RunState state;
