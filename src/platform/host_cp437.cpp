@@ -6,7 +6,6 @@ namespace sfx {
 
 namespace {
 
-
 // Decodes one UTF-8 character at text; 0 on a malformed or overlong sequence.
 size_t DecodeUtf8(const uint8_t* text, uint32_t& codePoint) {
   uint8_t lead = text[0];
