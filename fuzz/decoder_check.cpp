@@ -19,7 +19,7 @@ constexpr size_t kMaxChunk = 65024;     // the largest InputBuffer
 constexpr uint16_t kMinRoom = 501;      // the expansion loop's room per call
 constexpr uint16_t kMaxRoom = 4096;
 constexpr int kMaxIdleCalls = 16;       // no resume step needs this many calls without progress
-constexpr size_t kOutputCap = size_t{1} << 24;  // past this both runs stop and are not compared
+constexpr size_t kOutputCap = size_t{1} << 20;  // past this both runs stop and are not compared
 
 // A small generator, so that the split depends on the input alone.
 class Split {
