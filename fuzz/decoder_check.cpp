@@ -77,7 +77,8 @@ Decoded Decode(const DecoderUnderTest& decoder, const uint8_t* params, const uin
     uint16_t inCount = offered;
     uint16_t outCount = roomOffered;
     std::memcpy(before.data(), state, decoder.stateSize);
-    const uint8_t result = decoder.call(chunk.data() + offset, &inCount, room.data(), &outCount, state, lastFlag);
+    const uint8_t result =
+        decoder.call(chunk.data() + offset, &inCount, room.data(), &outCount, state, lastFlag);
     Check(inCount <= offered && outCount <= roomOffered);
     decoded.output.insert(decoded.output.end(), room.begin(), room.begin() + outCount);
     if (decoder.maxOutputPerInputByte != 0) {

@@ -175,7 +175,8 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& directory, 
 }
 
 TEST_F(HostileRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
-  MakeProgram(ArchiveBuilder().Stored("KEEP.TXT", Bytes("new")).Member(LargeRunMember("BIG.BIN")).EndMarker().bytes());
+  MakeProgram(
+      ArchiveBuilder().Stored("KEEP.TXT", Bytes("new")).Member(LargeRunMember("BIG.BIN")).EndMarker().bytes());
   WriteFile(dir / "answers", "n");
   for (int signal : {SIGINT, SIGTERM}) {
     WriteFile(dir / "run/out/KEEP.TXT", "old");
