@@ -15,6 +15,8 @@ mkdir -p seeds/run seeds/run_decoder seeds/lzw8_decoder seeds/lzw9_decoder seeds
 { cat ../demo/README.TXT; head -c 1500 ../demo/NUMBERS.TXT; } >"$work/TEXT.TXT"
 { printf 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\220\220\220xyzxyzxyzxyzxyz'; head -c 300 /dev/zero; printf 'end\n'; } \
   >"$work/RUNS.BIN"
+# A fixed time, so that the members' stored dates and the seeds do not change from one build to the next.
+TZ=UTC touch -d "2024-05-06 12:00:00" "$work/TEXT.TXT" "$work/RUNS.BIN"
 stubSize=$(wc -c <"$build/sfxstub")
 
 # The packed data of the only member of a self-extracting file: behind the 29-byte header that
