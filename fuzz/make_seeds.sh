@@ -4,6 +4,7 @@
 # A decoder seed is two split-seed bytes, the target's parameter bytes and one member's packed data;
 # a whole-run seed is the flags byte and the archive behind the stub.
 set -eu
+export TZ=UTC
 cd "$(dirname "$0")"
 build=$(cd "../${1:-build}" && pwd)
 work=$(mktemp -d)
@@ -16,7 +17,7 @@ mkdir -p seeds/run seeds/run_decoder seeds/lzw8_decoder seeds/lzw9_decoder seeds
 { printf 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\220\220\220xyzxyzxyzxyzxyz'; head -c 300 /dev/zero; printf 'end\n'; } \
   >"$work/RUNS.BIN"
 # A fixed time, so that the members' stored dates and the seeds do not change from one build to the next.
-TZ=UTC touch -d "2024-05-06 12:00:00" "$work/TEXT.TXT" "$work/RUNS.BIN"
+touch -d "2024-05-06 12:00:00" "$work/TEXT.TXT" "$work/RUNS.BIN"
 stubSize=$(wc -c <"$build/sfxstub")
 
 # The packed data of the only member of a self-extracting file: behind the 29-byte header that
