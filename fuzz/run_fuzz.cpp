@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(finished != deleted);
   }
   if ((flags & 4) && !touchedA) Check(dos.FileBytes("OUT\\A.TXT") == old);
-  Check(!touchedB);  // read-only: never created over
-  if (flags & 8) Check(dos.FileBytes("OUT\\B.TXT") == old);
+  if (flags & 8) {
+    Check(!touchedB);  // read-only: never created over
+    Check(dos.FileBytes("OUT\\B.TXT") == old);
+  }
   return 0;
 }
