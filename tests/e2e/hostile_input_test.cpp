@@ -96,6 +96,7 @@ TEST_F(HostileRun, NoStoredNameReachesOutsideTheOutputDirectory) {
     std::set<std::string> expected = {"run", "run/SETUP.EXE", "run/out"};
     if (!c.file.empty()) expected.insert("run/out/" + c.file);
     EXPECT_EQ(Tree(dir.path()), expected) << c.stored;
+    for (const char* rooted : {"/EVIL", "/ROOT", "/TMP/ABS", "/tmp/ABS"}) EXPECT_FALSE(Exists(rooted)) << c.stored;
     EXPECT_EQ(run.exitCode, c.file.empty() ? 1 : 0) << c.stored;
     // No control byte of a name reaches the console.
     for (unsigned char byte : run.out) {
