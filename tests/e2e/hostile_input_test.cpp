@@ -175,29 +175,38 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& directory, 
   return child;
 }
 
+// The signal is sent as soon as the first large file appears. On a loaded machine it may land in a
+// later member: each large file is then either complete or absent, never partial.
 TEST_F(HostileRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
-  MakeProgram(
-      ArchiveBuilder().Stored("KEEP.TXT", Bytes("new")).Member(LargeRunMember("BIG.BIN")).EndMarker().bytes());
+  const std::vector<std::string> large = {"BIG1.BIN", "BIG2.BIN", "BIG3.BIN"};
+  ArchiveBuilder archive;
+  archive.Stored("KEEP.TXT", Bytes("new"));
+  for (const std::string& name : large) archive.Member(LargeRunMember(name));
+  MakeProgram(archive.EndMarker().bytes());
+  const off_t fullSize = static_cast<off_t>(LargeRunMember("X").expanded.size());
   WriteFile(dir / "answers", "n");
   for (int signal : {SIGINT, SIGTERM}) {
+    for (const std::string& name : large) unlink((dir / ("run/out/" + name)).c_str());
     WriteFile(dir / "run/out/KEEP.TXT", "old");
     pid_t child = Start({program, "out"}, dir / "run", dir / "answers");
-    // The moment the output file appears its expansion has begun.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Exists(dir / "run/out/BIG.BIN")) {
-      if (waitpid(child, nullptr, WNOHANG) == child) FAIL() << "ended before creating BIG.BIN";
+    while (!Exists(dir / "run/out/BIG1.BIN")) {
+      if (waitpid(child, nullptr, WNOHANG) == child) FAIL() << "ended before creating BIG1.BIN";
       if (std::chrono::steady_clock::now() > giveUp) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        FAIL() << "BIG.BIN never appeared";
+        FAIL() << "BIG1.BIN never appeared";
       }
     }
     kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "ended on its own: the member was too small to catch";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended on its own: the members were too small to catch";
     EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_FALSE(Exists(dir / "run/out/BIG.BIN"));
+    for (const std::string& name : large) {
+      struct stat info;
+      if (stat((dir / ("run/out/" + name)).c_str(), &info) == 0) EXPECT_EQ(info.st_size, fullSize) << name;
+    }
     EXPECT_EQ(ReadFile(dir / "run/out/KEEP.TXT"), "old");  // declined, never opened
   }
 }
