@@ -18,8 +18,9 @@ cmake --build build-fuzz
 ctest --test-dir build-fuzz/fuzz --output-on-failure -j "$jobs"
 # Every target fuzzes at once, each on its own copy of the seeds; a failure shows its whole log.
 pids=""
-for target in build-fuzz/fuzz/*_fuzz; do
-  name=$(basename "$target" _fuzz)
+for source in fuzz/*_fuzz.cpp; do
+  name=$(basename "$source" _fuzz.cpp)
+  target="build-fuzz/fuzz/${name}_fuzz"
   run="build-fuzz/runs/$name"
   rm -rf "$run" && mkdir -p "$run/corpus"
   (
