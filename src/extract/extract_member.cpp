@@ -29,8 +29,8 @@ bool BuildOutputPath(const uint8_t* prefix, const uint8_t* name, uint8_t* path) 
 }
 
 // A stored name that cannot be used as it stands is reported before the member's own messages, one
-// line for each change, showing the name as that change left it. Control bytes are replaced before
-// anything is printed, so that no message sends them to the console.
+// line for each change, showing the name as it stands at that point. Control bytes are replaced
+// before anything is printed, so that no message sends them to the console.
 bool AcceptStoredName(RunContext& run) {
   MemberHeader& header = run.header;
   const bool replaced = ReplaceControlBytes(header);

@@ -2,6 +2,8 @@
 // output directory. The steps rewrite the name in the current header in place, in this order.
 #pragma once
 
+#include <cstdint>
+
 #include "startup/run_context.h"
 
 namespace sfx {
