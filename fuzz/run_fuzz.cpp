@@ -1,7 +1,8 @@
 // A whole run of the stub against the fake DOS on an archive made of the fuzz input, with /W, the
 // DOS version, existing files, key answers and free memory drawn from its first byte. Besides the
-// sanitizers it checks that no file appears outside the output directory, that the own file and a
-// file the run did not create are untouched, and that a member that did not finish leaves no file.
+// sanitizers it checks that no file appears outside the output directory or with a control byte in
+// its name, that the own file and a file the run did not create are untouched, and that a member
+// that did not finish leaves no file.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(name.rfind("OUT\\", 0) == 0);
     const std::string rest = name.substr(4);
     Check(!rest.empty() && rest.find('\\') == std::string::npos && rest != "." && rest != "..");
+    for (unsigned char byte : rest) Check(byte >= 0x20 && byte != 0x7F && byte != '/' && byte != ':');
   }
 
   // Every output file is created, closed, and deleted again unless its member finished.
@@ -78,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(finished != deleted);
   }
   if ((flags & 4) && !touchedA) Check(dos.FileBytes("OUT\\A.TXT") == old);
-  Check(!touchedB);  // read-only: never created over
-  if (flags & 8) Check(dos.FileBytes("OUT\\B.TXT") == old);
+  if (flags & 8) {
+    Check(!touchedB);  // read-only: never created over
+    Check(dos.FileBytes("OUT\\B.TXT") == old);
+  }
   return 0;
 }

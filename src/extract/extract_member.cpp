@@ -28,25 +28,31 @@ bool BuildOutputPath(const uint8_t* prefix, const uint8_t* name, uint8_t* path) 
   return true;
 }
 
-// A stored name that cannot be used as it stands is reported before the member's own messages.
+// A stored name that cannot be used as it stands is reported before the member's own messages, one
+// line for each change, showing the name as it stands at that point. Control bytes are replaced
+// before anything is printed, so that no message sends them to the console.
 bool AcceptStoredName(RunContext& run) {
-  switch (CheckStoredName(run.header)) {
-    case NameCheck::kUnchanged:
-      return true;
-    case NameCheck::kCut:
-      PrintString(run, "Name without an end, cut to ");
-      PrintLine(run, run.header.name());
-      return true;
-    case NameCheck::kReduced:
-      PrintString(run, "Name with a directory part, reduced to ");
-      PrintLine(run, run.header.name());
-      return true;
-    case NameCheck::kUnusable:
-      PrintLine(run, "Member without a usable name, skipped.");
-      RaiseExitStatus(run, kStatusMemberFailed);
-      return false;
+  MemberHeader& header = run.header;
+  const bool replaced = ReplaceControlBytes(header);
+  if (CutUnendedName(header)) {
+    PrintString(run, "Name without an end, cut to ");
+    PrintLine(run, header.name());
   }
-  return false;
+  if (replaced) {
+    PrintString(run, "Name with control characters, changed to ");
+    PrintLine(run, header.name());
+  }
+  const bool reduced = DropDirectoryPart(header);
+  if (!IsUsableName(header.name())) {
+    PrintLine(run, "Member without a usable name, skipped.");
+    RaiseExitStatus(run, kStatusMemberFailed);
+    return false;
+  }
+  if (reduced) {
+    PrintString(run, "Name with a directory part, reduced to ");
+    PrintLine(run, header.name());
+  }
+  return true;
 }
 
 }  // namespace

@@ -2,28 +2,51 @@
 
 namespace sfx {
 
-NameCheck CheckStoredName(MemberHeader& header) {
-  uint8_t* name = header.name();
-  NameCheck check = NameCheck::kUnchanged;
+namespace {
+
+uint16_t NameLength(const uint8_t* name) {
   uint16_t length = 0;
   while (length < kStoredNameSize && name[length] != 0) ++length;
-  if (length == kStoredNameSize) {
-    length = kStoredNameSize - 1;
-    name[length] = 0;
-    check = NameCheck::kCut;
-  }
+  return length;
+}
+
+}  // namespace
+
+bool CutUnendedName(MemberHeader& header) {
+  uint8_t* name = header.name();
+  if (NameLength(name) < kStoredNameSize) return false;
+  name[kStoredNameSize - 1] = 0;
+  return true;
+}
+
+bool DropDirectoryPart(MemberHeader& header) {
+  uint8_t* name = header.name();
+  const uint16_t length = NameLength(name);
   uint16_t start = 0;
   for (uint16_t i = 0; i < length; ++i) {
     if (name[i] == ':' || name[i] == '\\' || name[i] == '/') start = static_cast<uint16_t>(i + 1);
   }
-  if (start > 0) {
-    for (uint16_t i = start; i <= length; ++i) name[i - start] = name[i];
-    length = static_cast<uint16_t>(length - start);
-    check = NameCheck::kReduced;
+  if (start == 0) return false;
+  for (uint16_t i = start; i <= length; ++i) name[i - start] = name[i];
+  return true;
+}
+
+bool ReplaceControlBytes(MemberHeader& header) {
+  uint8_t* name = header.name();
+  bool replaced = false;
+  for (uint16_t i = 0; i < kStoredNameSize && name[i] != 0; ++i) {
+    if (name[i] < 0x20 || name[i] == 0x7F) {
+      name[i] = '_';
+      replaced = true;
+    }
   }
+  return replaced;
+}
+
+bool IsUsableName(const uint8_t* name) {
+  const uint16_t length = NameLength(name);
   const bool dots = (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
-  if (length == 0 || dots) return NameCheck::kUnusable;
-  return check;
+  return length != 0 && !dots;
 }
 
 }  // namespace sfx

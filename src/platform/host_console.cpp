@@ -1,7 +1,6 @@
 #include "platform/host_console.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <strings.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <initializer_list>
 
 #include "platform/host_cp437.h"
+#include "platform/host_interrupt.h"
 
 namespace sfx {
 
@@ -19,20 +19,6 @@ constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kFullCell = 0xDB;
-
-// While a key is awaited the terminal is out of its usual mode; a signal that ends the process then
-// must still put it back, so the saved settings live where a handler can reach them.
-termios gSavedTerminal;
-volatile sig_atomic_t gTerminalChanged = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
-
-void RestoreTerminalAndDie(int signal) {
-  if (gTerminalChanged) tcsetattr(kStandardInput, TCSANOW, &gSavedTerminal);
-  // The handler was reset on entry (SA_RESETHAND), so the signal now takes its default course once
-  // the handler returns and unblocks it.
-  raise(signal);
-}
 
 // Read from the locale variables in their order of precedence rather than asked of the C library:
 // a statically linked one may call every locale UTF-8, even when none is set.
@@ -100,35 +86,24 @@ bool HostConsole::ReadKeyWithEcho(uint8_t& key) {
 }
 
 bool HostConsole::ReadTerminalKey(uint8_t& key) {
-  if (tcgetattr(kStandardInput, &gSavedTerminal) != 0) return false;
-  struct sigaction restoring = {};
-  restoring.sa_handler = RestoreTerminalAndDie;
-  restoring.sa_flags = SA_RESETHAND;
-  sigemptyset(&restoring.sa_mask);
-  // Only signals that would end the process anyway: an ignored or handled one keeps its course.
-  struct sigaction previous[kEndingSignalCount];
-  for (size_t i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], nullptr, &previous[i]);
-    if (previous[i].sa_handler == SIG_DFL) sigaction(kEndingSignals[i], &restoring, nullptr);
-  }
+  termios saved;
+  if (tcgetattr(kStandardInput, &saved) != 0) return false;
+  // A signal that ends the program while the terminal is in key mode must still put it back.
+  InstallInterruptHandlers();
+  KeepTerminalToRestore(saved);
 
   // Keys one at a time without Enter, and no echo by the terminal: the echo is ours.
-  termios keyMode = gSavedTerminal;
+  termios keyMode = saved;
   keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   keyMode.c_cc[VMIN] = 1;
   keyMode.c_cc[VTIME] = 0;
-  gTerminalChanged = 1;
   tcsetattr(kStandardInput, TCSANOW, &keyMode);
   ssize_t result;
   do {
     result = read(kStandardInput, &key, 1);
   } while (result < 0 && errno == EINTR);
-  tcsetattr(kStandardInput, TCSANOW, &gSavedTerminal);
-  gTerminalChanged = 0;
-
-  for (size_t i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], &previous[i], nullptr);
-  }
+  tcsetattr(kStandardInput, TCSANOW, &saved);
+  ForgetTerminalToRestore();
   return result == 1;
 }
 

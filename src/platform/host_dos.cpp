@@ -12,6 +12,7 @@
 
 #include "platform/conventional_memory.h"
 #include "platform/host_console.h"
+#include "platform/host_interrupt.h"
 #include "platform/host_paths.h"
 
 namespace sfx {
@@ -101,6 +102,8 @@ struct HostDos::State {
   }
 
   uint16_t Close(OpenFile& file) {
+    InterruptBlock block;
+    ForgetPartialOutput(file.descriptor);
     uint16_t error = 0;
     if (file.stamped && futimens(file.descriptor, file.stamp) != 0) error = DosErrorFromErrno(errno);
     if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
@@ -135,6 +138,7 @@ HostDos::HostDos(const char* commandTail, const char* ownPath) : state_(new Stat
   state_->commandTail[length] = '\r';
   PutWord(state_->environment + 2, 1);
   state_->SetOwnPath(ownPath);
+  InstallInterruptHandlers();
 }
 
 HostDos::~HostDos() {
@@ -191,6 +195,8 @@ DosResult HostDos::Create(const char* path, uint16_t) {
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
   // Opened without O_TRUNC: nothing may be emptied before the checks below have passed. O_NOFOLLOW
   // holds even if a link appears after the check above.
+  // Signals wait until the new file is registered for deletion, so that none falls in between.
+  InterruptBlock block;
   int descriptor = open(host.text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (descriptor < 0) {
     return {errno == ELOOP ? uint16_t{kDosAccessDenied} : DosErrorForPath(errno, host), 0};
@@ -211,6 +217,7 @@ DosResult HostDos::Create(const char* path, uint16_t) {
     close(descriptor);
     return {error, 0};
   }
+  KeepPartialOutput(host.text, descriptor);
   return state_->Take(slot, descriptor, false);
 }
 

@@ -29,7 +29,8 @@ class HostDos final : public Dos {
   // file without write permission is read-only (attribute 01h).
   DosResult FindFirst(const char* path, uint16_t attributes) override;
   // Makes or empties a regular file; attributes are not applied. Refuses with access denied a
-  // symbolic link, a directory, a read-only file and a file that is open here for reading.
+  // symbolic link, a directory, a read-only file and a file that is open here for reading. Until it
+  // is closed, the file is deleted if a signal ends the program (host_interrupt.h).
   DosResult Create(const char* path, uint16_t attributes) override;
   DosResult Open(const char* path, uint8_t accessMode) override;
   DosResult Close(DosHandle handle) override;

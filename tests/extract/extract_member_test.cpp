@@ -98,7 +98,26 @@ TEST(ExtractMember, StoredNamesThatCannotBeUsedAsTheyStand) {
       {"..\\EVIL.TXT", "Name with a directory part, reduced to EVIL.TXT\r\n" + Finished("EVIL.TXT"), "EVIL.TXT", 0},
       {"C:EVIL.TXT", "Name with a directory part, reduced to EVIL.TXT\r\n" + Finished("EVIL.TXT"), "EVIL.TXT", 0},
       {"/ROOT/X", "Name with a directory part, reduced to X\r\n" + Finished("X"), "X", 0},
+      {"../X", "Name with a directory part, reduced to X\r\n" + Finished("X"), "X", 0},
+      {"X/../../Y", "Name with a directory part, reduced to Y\r\n" + Finished("Y"), "Y", 0},
+      {"C:\\EVIL", "Name with a directory part, reduced to EVIL\r\n" + Finished("EVIL"), "EVIL", 0},
+      {"\\ROOT", "Name with a directory part, reduced to ROOT\r\n" + Finished("ROOT"), "ROOT", 0},
+      {"..\\..\\ABCDEFG",
+       "Name without an end, cut to ..\\..\\ABCDEF\r\nName with a directory part, reduced to ABCDEF\r\n" +
+           Finished("ABCDEF"),
+       "ABCDEF", 0},
+      {"A\x1B[2J\x7F.TXT", "Name with control characters, changed to A_[2J_.TXT\r\n" + Finished("A_[2J_.TXT"),
+       "A_[2J_.TXT", 0},
+      {"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D",
+       "Name without an end, cut to ____________\r\nName with control characters, changed to ____________\r\n" +
+           Finished("____________"),
+       "____________", 0},
+      {"..\\\x0A", "Name with control characters, changed to ..\\_\r\n"
+       "Name with a directory part, reduced to _\r\n" + Finished("_"), "_", 0},
       {"DIR\\", "Member without a usable name, skipped.\r\n", "", 1},
+      {"X\\..", "Member without a usable name, skipped.\r\n", "", 1},
+      {"C:", "Member without a usable name, skipped.\r\n", "", 1},
+      {".", "Member without a usable name, skipped.\r\n", "", 1},
       {"..", "Member without a usable name, skipped.\r\n", "", 1},
       {"", "Member without a usable name, skipped.\r\n", "", 1},
   };

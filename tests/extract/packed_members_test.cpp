@@ -77,6 +77,19 @@ TEST(PackedMembers, DamagedPackedDataEndsAsACrcMismatchAndLeavesNoFile) {
   }
 }
 
+TEST(PackedMembers, AFullDiskRemovesThePartialFileAndEndsTheWalkWithStatusSeven) {
+  for (uint8_t method : PackedMethods()) {
+    const std::vector<uint8_t> data = Sample(200000, method + 7u);
+    StubRun stub(
+        ArchiveBuilder().Member(Packed(method, "M.BIN", data)).Stored("N.TXT", test::Bytes("n")).EndMarker().bytes());
+    stub.dos.LimitFileSize("M.BIN", 70000);
+    EXPECT_EQ(stub.Run(), 7) << int{method};
+    const std::string& console = stub.dos.Console();
+    EXPECT_TRUE(console.ends_with("Disk full or write error\r\n")) << int{method} << console;
+    EXPECT_EQ(stub.dos.FileNames(), std::vector<std::string>{"SFX.EXE"}) << int{method};
+  }
+}
+
 TEST(PackedMembers, WithTheSmallestOutputBufferEveryWriteCarriesWhatTheRuleAllows) {
   for (uint8_t method : PackedMethods()) {
     if (method == 2) continue;

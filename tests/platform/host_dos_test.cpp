@@ -405,6 +405,47 @@ TEST_F(HostDosCreate, NeverFollowsASymbolicLink) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"dangling.txt", "link.txt", "target.txt"}));
 }
 
+// A signal ends the process: only the file created for writing and still open, and only while its
+// path still names it, is deleted.
+TEST_F(HostDosCreate, ASignalDeletesOnlyTheFileBeingWritten) {
+  enum class Then { kSignal, kCloseThenSignal, kReplaceThenSignal, kOpenForReadingThenSignal };
+  struct SignalCase {
+    Then then;
+    std::string left;  // the content at OUT.BIN afterwards
+  };
+  const SignalCase cases[] = {
+      {Then::kSignal, "<missing>"},
+      {Then::kCloseThenSignal, "partial"},
+      {Then::kReplaceThenSignal, "someone else's"},
+      {Then::kOpenForReadingThenSignal, "kept"},
+  };
+  for (const SignalCase& c : cases) {
+    unlink("OUT.BIN");
+    if (c.then == Then::kOpenForReadingThenSignal) WriteFile("OUT.BIN", "kept");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Host dos("", "");
+      DosResult opened =
+          c.then == Then::kOpenForReadingThenSignal ? dos.Open("OUT.BIN", 0) : dos.Create("OUT.BIN", 0);
+      if (opened.Failed()) _exit(1);
+      auto handle = static_cast<DosHandle>(opened.value);
+      if (c.then != Then::kOpenForReadingThenSignal) dos.Write(handle, "partial", 7);
+      if (c.then == Then::kCloseThenSignal) dos.Close(handle);
+      if (c.then == Then::kReplaceThenSignal) {
+        WriteFile("other", "someone else's");
+        rename("other", "OUT.BIN");
+      }
+      raise(SIGINT);
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << static_cast<int>(c.then);
+    EXPECT_EQ(ReadFile("OUT.BIN"), c.left) << static_cast<int>(c.then);
+  }
+}
+
 TEST_F(HostDosCreate, RefusesTheFileBeingRead) {
   WriteFile("self.exe", "archive");
   ASSERT_EQ(link("self.exe", "other.exe"), 0);

@@ -1,0 +1,23 @@
+// Method 8: LZW with the run stage. The parameter byte is the packed data's max-bits byte, taken
+// modulo 14 as the expansion loop refuses anything above 13.
+#include <cstddef>
+#include <cstdint>
+
+#include "decoder_check.h"
+#include "decoders/lzw_decoder.h"
+
+namespace {
+
+void Init(void* state, const uint8_t* params) { sfx::LzwInit(state, params[0] % 14, 1); }
+
+// A code gives a string of at most one table's length, and each of its bytes may be a count that
+// repeats the last byte up to 255 times.
+constexpr sfx::fuzz::DecoderUnderTest kDecoder{sizeof(sfx::LzwState), 1, Init, sfx::LzwDecode,
+                                               size_t{sfx::kLzwTableSize} * 255};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  sfx::fuzz::CheckDecoder(kDecoder, data, size);
+  return 0;
+}

@@ -1,0 +1,22 @@
+// Method 11: the sliding-window code with its code tree.
+#include <cstddef>
+#include <cstdint>
+
+#include "decoder_check.h"
+#include "decoders/method11_decoder.h"
+
+namespace {
+
+void Init(void* state, const uint8_t*) { sfx::Method11Init(state); }
+
+// A match takes at least one bit of code and three of distance prefix, all from real input, and
+// writes at most 255 bytes: two matches a byte.
+constexpr sfx::fuzz::DecoderUnderTest kDecoder{sizeof(sfx::Method11State), 0, Init, sfx::Method11Decode,
+                                               2 * 255};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  sfx::fuzz::CheckDecoder(kDecoder, data, size);
+  return 0;
+}

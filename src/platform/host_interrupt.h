@@ -1,0 +1,39 @@
+// What a signal that ends the program must still undo on the host: the output file of the member
+// being expanded is deleted, so that no partial file is left behind, and a terminal taken out of its
+// usual mode for a key read is put back. The process then ends by the same signal, so that the
+// caller sees how it ended (a shell reports 128 + the signal number, 130 for SIGINT).
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+namespace sfx {
+
+// Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT where they would end the process; an
+// ignored or otherwise handled signal keeps its course. Only the first call acts.
+void InstallInterruptHandlers();
+
+// Keeps SIGINT, SIGTERM, SIGHUP and SIGQUIT pending while it lives, so that a file is never half
+// registered when the handler runs.
+class InterruptBlock {
+ public:
+  InterruptBlock();
+  ~InterruptBlock();
+  InterruptBlock(const InterruptBlock&) = delete;
+  InterruptBlock& operator=(const InterruptBlock&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// The file just created for writing, open as descriptor: deleted if a signal ends the program before
+// ForgetPartialOutput. Only a path that still names that same file is deleted. Call inside an
+// InterruptBlock. A path too long for the handler's buffer is not kept.
+void KeepPartialOutput(const char* path, int descriptor);
+void ForgetPartialOutput(int descriptor);
+
+// The terminal settings to put back, kept while the terminal is in key mode.
+void KeepTerminalToRestore(const termios& saved);
+void ForgetTerminalToRestore();
+
+}  // namespace sfx
