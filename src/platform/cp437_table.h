@@ -1,5 +1,6 @@
 // Code page 437, the character set of DOS names, comments and console bytes: the Unicode characters
-// of its upper half, 80h to FFh. The lower half is ASCII.
+// of its upper half, 80h to FFh, and the glyphs the DOS screen shows for its control bytes. The rest
+// of the lower half is ASCII.
 #pragma once
 
 namespace sfx {
@@ -22,5 +23,14 @@ inline constexpr char16_t kCp437UpperHalf[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The glyphs of 00h to 1Fh; 7Fh shows as U+2302.
+inline constexpr char16_t kCp437ControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00h
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10h
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+inline constexpr char16_t kCp437DeleteGlyph = 0x2302;
 
 }  // namespace sfx

@@ -41,8 +41,27 @@ HostConsole::HostConsole()
 
 HostConsole::~HostConsole() { Flush(); }
 
+namespace {
+
+// The control bytes the DOS screen acts on: bell, backspace, tab, line feed, carriage return. Every
+// other one it shows as a glyph, and so does a terminal here: an archive's comment must not be able
+// to send escape sequences to the user's terminal.
+bool IsScreenControl(uint8_t byte) {
+  return byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D;
+}
+
+}  // namespace
+
 void HostConsole::Put(uint8_t byte) {
-  if (!showGlyphs_ || byte < 0x80) {
+  const bool control = (byte < 0x20 || byte == 0x7F) && !IsScreenControl(byte);
+  if (toTerminal_ && control) {
+    char glyph[3];
+    if (showGlyphs_) {
+      Append(glyph, Cp437ControlGlyphToUtf8(byte, glyph));
+    } else {
+      Append("?", 1);
+    }
+  } else if (!showGlyphs_ || byte < 0x80) {
     char plain = static_cast<char>(byte);
     Append(&plain, 1);
   } else {

@@ -32,12 +32,13 @@ size_t DecodeUtf8(const uint8_t* text, uint32_t& codePoint) {
 
 }  // namespace
 
-size_t Cp437ToUtf8(uint8_t byte, char out[3]) {
-  if (byte < 0x80) {
-    out[0] = static_cast<char>(byte);
+namespace {
+
+size_t CodePointToUtf8(char16_t codePoint, char out[3]) {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<char>(codePoint);
     return 1;
   }
-  uint16_t codePoint = kCp437UpperHalf[byte - 0x80];
   if (codePoint < 0x800) {
     out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
     out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
@@ -47,6 +48,16 @@ size_t Cp437ToUtf8(uint8_t byte, char out[3]) {
   out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
   out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
   return 3;
+}
+
+}  // namespace
+
+size_t Cp437ToUtf8(uint8_t byte, char out[3]) {
+  return CodePointToUtf8(byte < 0x80 ? char16_t{byte} : kCp437UpperHalf[byte - 0x80], out);
+}
+
+size_t Cp437ControlGlyphToUtf8(uint8_t byte, char out[3]) {
+  return CodePointToUtf8(byte < 0x20 ? kCp437ControlGlyphs[byte] : kCp437DeleteGlyph, out);
 }
 
 bool Cp437StringToUtf8(const char* text, char* out, size_t outSize) {

@@ -10,6 +10,9 @@ namespace sfx {
 // themselves, so control bytes keep their meaning.
 size_t Cp437ToUtf8(uint8_t byte, char out[3]);
 
+// The UTF-8 form of the glyph the DOS screen shows for a control byte (below 20h, or 7Fh).
+size_t Cp437ControlGlyphToUtf8(uint8_t byte, char out[3]);
+
 // Converts a NUL-terminated code page 437 string into NUL-terminated UTF-8. False when it does not fit.
 bool Cp437StringToUtf8(const char* text, char* out, size_t outSize);
 

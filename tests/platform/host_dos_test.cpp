@@ -698,6 +698,35 @@ TEST(HostConsole, TerminalShowsCp437GlyphsOnlyUnderAUtf8Locale) {
   }
 }
 
+TEST(HostConsole, TerminalGetsNoEscapeSequencesOnlyTheScreenControls) {
+  struct Case {
+    const char* locale;
+    std::string shown;
+  };
+  const std::string sent = "\x1B[2J\x07\x08\x09\x01\x7F";
+  const Case cases[] = {{"C.UTF-8", "\xE2\x86\x90[2J\x07\x08\x09\xE2\x98\xBA\xE2\x8C\x82"},
+                        {"C", "?[2J\x07\x08\x09??"}};
+  for (const Case& c : cases) {
+    Terminal terminal;
+    {
+      ScopedLocale locale(c.locale);
+      Redirection redirected(1, terminal.slave);
+      Host dos("", "");
+      Output(dos, sent);
+    }
+    EXPECT_EQ(terminal.Shown(), c.shown) << c.locale;
+  }
+  // Redirected, the bytes go out as they are.
+  Pipe out;
+  {
+    Redirection redirected(1, out.write);
+    Host dos("", "");
+    Output(dos, sent);
+  }
+  out.CloseWrite();
+  EXPECT_EQ(out.Available(), sent);
+}
+
 TEST(HostConsole, TerminateFlushesOutputAndEndsWithTheStatus) {
   Pipe out;
   pid_t child = fork();
