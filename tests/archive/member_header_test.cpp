@@ -15,9 +15,9 @@ MemberHeader HeaderFrom(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> HeaderWith(uint8_t method, uint32_t packed, uint32_t expanded) {
-  test::MemberSpec spec;
-  spec.method = method;
-  std::vector<uint8_t> bytes = test::MemberHeaderBytes(spec);
+  test::MemberSpec member;
+  member.method = method;
+  std::vector<uint8_t> bytes = test::MemberHeaderBytes(member);
   for (int i = 0; i < 4; ++i) {
     bytes[15 + i] = static_cast<uint8_t>(packed >> (8 * i));
     bytes[25 + i] = static_cast<uint8_t>(expanded >> (8 * i));
