@@ -18,7 +18,7 @@ inline constexpr uint8_t kCommentRecordType = 1;
 inline constexpr size_t kMaxCommentedMember = 0xFFFF;  // the record's member index is 16-bit
 
 struct ArchiveMember {
-  MemberHeader header;  // header.packedSize is packed.size()
+  MemberFields header;  // header.packedSize is packed.size()
   std::vector<uint8_t> packed;
   std::optional<std::string> comment;
 

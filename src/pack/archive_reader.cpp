@@ -27,19 +27,19 @@ class Reader {
 
   // A header shorter than 29 bytes is judged as the stub judges it: only 1Ah 00h survives.
   HeaderKind KindAt(size_t pos) const {
-    if (Remaining(pos) < 2 || bytes_[pos] != kMemberMarker) return HeaderKind::kInvalid;
+    if (Remaining(pos) < 2 || bytes_[pos] != kHeaderMarker) return HeaderKind::kInvalid;
     if (bytes_[pos + 1] == kEndMethod) return HeaderKind::kEnd;
     if (Remaining(pos) < kMemberHeaderSize) return HeaderKind::kInvalid;
     return IsAcceptedMember(HeaderAt(pos)) ? HeaderKind::kMember : HeaderKind::kInvalid;
   }
 
-  MemberHeader HeaderAt(size_t pos) const {
+  MemberFields HeaderAt(size_t pos) const {
     return DecodeMemberHeader(bytes_.subspan(pos).first<kMemberHeaderSize>());
   }
 
   std::optional<size_t> NextHeaderAfter(size_t pos) const {
     for (size_t at = pos + 1; at < bytes_.size(); ++at) {
-      if (bytes_[at] == kMemberMarker && KindAt(at) != HeaderKind::kInvalid) return at;
+      if (bytes_[at] == kHeaderMarker && KindAt(at) != HeaderKind::kInvalid) return at;
     }
     return std::nullopt;
   }
@@ -81,7 +81,7 @@ class Reader {
     member.packed.assign(bytes_.begin() + dataStart, bytes_.begin() + dataStart + present);
     result_.archive.members.push_back(std::move(member));
     if (present < result_.archive.members.back().header.packedSize) {
-      const MemberHeader& header = result_.archive.members.back().header;
+      const MemberFields& header = result_.archive.members.back().header;
       Damage(header.name + ": packed data cut short, " + std::to_string(present) + " of " +
              std::to_string(header.packedSize) + " bytes");
       return false;

@@ -9,11 +9,11 @@ namespace sfx {
 namespace {
 
 void CheckMember(const ArchiveMember& member) {
-  const MemberHeader& header = member.header;
+  const MemberFields& header = member.header;
   if (header.packedSize != member.packed.size()) {
     throw PackError(header.name + ": the header's packed size does not match its data");
   }
-  if (header.name.empty() || header.name.size() >= kMemberNameSize) {
+  if (header.name.empty() || header.name.size() >= kStoredNameSize) {
     throw PackError("member name '" + header.name + "' must have 1 to 12 characters");
   }
   if (!IsAcceptedMember(header)) {
@@ -44,7 +44,7 @@ std::vector<uint8_t> WriteArchive(const Archive& archive) {
     out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), member.packed.begin(), member.packed.end());
   }
-  out.push_back(kMemberMarker);
+  out.push_back(kHeaderMarker);
   out.push_back(kEndMethod);
   if (archive.comment) AppendComment(out, 0, *archive.comment);
   for (size_t i = 0; i < archive.members.size(); ++i) {

@@ -7,11 +7,11 @@
 
 namespace sfx {
 
-std::array<uint8_t, kMemberHeaderSize> EncodeMemberHeader(const MemberHeader& header) {
+std::array<uint8_t, kMemberHeaderSize> EncodeMemberHeader(const MemberFields& header) {
   std::array<uint8_t, kMemberHeaderSize> bytes{};
-  bytes[0] = kMemberMarker;
+  bytes[0] = kHeaderMarker;
   bytes[1] = header.method;
-  std::memcpy(&bytes[2], header.name.data(), std::min(header.name.size(), kMemberNameSize - 1));
+  std::memcpy(&bytes[2], header.name.data(), std::min<size_t>(header.name.size(), kStoredNameSize - 1));
   PutU32(&bytes[15], header.packedSize);
   PutU16(&bytes[19], header.date);
   PutU16(&bytes[21], header.time);
@@ -20,11 +20,11 @@ std::array<uint8_t, kMemberHeaderSize> EncodeMemberHeader(const MemberHeader& he
   return bytes;
 }
 
-MemberHeader DecodeMemberHeader(std::span<const uint8_t, kMemberHeaderSize> bytes) {
-  MemberHeader header;
+MemberFields DecodeMemberHeader(std::span<const uint8_t, kMemberHeaderSize> bytes) {
+  MemberFields header;
   header.method = bytes[1];
   const char* name = reinterpret_cast<const char*>(&bytes[2]);
-  header.name.assign(name, strnlen(name, kMemberNameSize));
+  header.name.assign(name, strnlen(name, kStoredNameSize));
   header.packedSize = GetU32(&bytes[15]);
   header.date = GetU16(&bytes[19]);
   header.time = GetU16(&bytes[21]);
@@ -33,9 +33,11 @@ MemberHeader DecodeMemberHeader(std::span<const uint8_t, kMemberHeaderSize> byte
   return header;
 }
 
-bool IsAcceptedMember(const MemberHeader& header) {
-  return header.method != kEndMethod && header.method <= kHighestMethod &&
-         header.packedSize <= kMaxPackedSize && header.expandedSize <= kMaxExpandedSize;
+bool IsAcceptedMember(const MemberFields& header) {
+  MemberHeader encoded;
+  const auto bytes = EncodeMemberHeader(header);
+  std::copy(bytes.begin(), bytes.end(), encoded.bytes);
+  return header.method != kEndMethod && IsValidHeader(encoded);
 }
 
 }  // namespace sfx

@@ -1,5 +1,5 @@
-// The 29-byte header in front of every member's packed data, and the limits the stub applies when
-// it judges one: a header outside them reads as damage there.
+// The fields of the 29-byte header in front of every member's packed data, for writing and reading
+// archives; the stub's own header test judges them.
 #pragma once
 
 #include <array>
@@ -8,17 +8,15 @@
 #include <span>
 #include <string>
 
+#include "archive/member_header.h"
+
 namespace sfx {
 
-inline constexpr uint8_t kMemberMarker = 0x1A;
-inline constexpr size_t kMemberHeaderSize = 29;
-inline constexpr size_t kMemberNameSize = 13;  // 12 characters and the NUL
-inline constexpr uint8_t kEndMethod = 0;       // 1Ah 00h ends the members
-inline constexpr uint8_t kHighestMethod = 11;
+inline constexpr uint8_t kEndMethod = 0;  // 1Ah 00h ends the members
 inline constexpr uint32_t kMaxPackedSize = 0x7FFFFFFF;
 inline constexpr uint32_t kMaxExpandedSize = 0x01CAFFFF;
 
-struct MemberHeader {
+struct MemberFields {
   uint8_t method = 0;
   std::string name;  // code page 437 bytes, at most 12
   uint32_t packedSize = 0;
@@ -27,15 +25,15 @@ struct MemberHeader {
   uint16_t crc = 0;
   uint32_t expandedSize = 0;
 
-  bool operator==(const MemberHeader&) const = default;
+  bool operator==(const MemberFields&) const = default;
 };
 
-std::array<uint8_t, kMemberHeaderSize> EncodeMemberHeader(const MemberHeader& header);
+std::array<uint8_t, kMemberHeaderSize> EncodeMemberHeader(const MemberFields& header);
 
 // The fields of a full header, whatever they hold; the marker is the caller's to check.
-MemberHeader DecodeMemberHeader(std::span<const uint8_t, kMemberHeaderSize> bytes);
+MemberFields DecodeMemberHeader(std::span<const uint8_t, kMemberHeaderSize> bytes);
 
 // Whether the stub accepts a header with these fields as a member.
-bool IsAcceptedMember(const MemberHeader& header);
+bool IsAcceptedMember(const MemberFields& header);
 
 }  // namespace sfx

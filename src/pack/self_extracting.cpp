@@ -36,13 +36,13 @@ constexpr size_t kDosPageSize = 512;
 
 // A member header the stub would accept, with its packed data inside the file.
 bool MemberFitsAt(std::span<const uint8_t> file, size_t at) {
-  if (file.size() - at < kMemberHeaderSize || file[at] != kMemberMarker) return false;
-  MemberHeader header = DecodeMemberHeader(file.subspan(at).first<kMemberHeaderSize>());
+  if (file.size() - at < kMemberHeaderSize || file[at] != kHeaderMarker) return false;
+  MemberFields header = DecodeMemberHeader(file.subspan(at).first<kMemberHeaderSize>());
   return IsAcceptedMember(header) && header.packedSize <= file.size() - at - kMemberHeaderSize;
 }
 
 bool ArchiveStartsAt(std::span<const uint8_t> file, size_t at) {
-  bool endMarker = file.size() - at >= 2 && file[at] == kMemberMarker && file[at + 1] == kEndMethod;
+  bool endMarker = file.size() - at >= 2 && file[at] == kHeaderMarker && file[at + 1] == kEndMethod;
   return endMarker || MemberFitsAt(file, at);
 }
 
@@ -61,7 +61,7 @@ std::optional<size_t> DosImageEnd(std::span<const uint8_t> file) {
 }  // namespace
 
 LocatedArchive LocateArchive(std::span<const uint8_t> file) {
-  if (!file.empty() && file[0] == kMemberMarker) return {0, ArchiveKind::kPlain};
+  if (!file.empty() && file[0] == kHeaderMarker) return {0, ArchiveKind::kPlain};
   // A member may hold a stub of its own, so only the first tag counts, and it must be the only one
   // in front of the archive it points to.
   auto first = std::search(file.begin(), file.end(), kStubFieldsTag.begin(), kStubFieldsTag.end());

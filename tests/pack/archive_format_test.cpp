@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 
 ArchiveMember Stored(const std::string& name, const Bytes& data,
                      std::optional<std::string> comment = std::nullopt) {
-  MemberHeader header{2, name, static_cast<uint32_t>(data.size()), 0x5264, 0x30C3, 0x1234,
+  MemberFields header{2, name, static_cast<uint32_t>(data.size()), 0x5264, 0x30C3, 0x1234,
                       static_cast<uint32_t>(data.size())};
   return {header, data, std::move(comment)};
 }

@@ -5,8 +5,8 @@
 namespace sfx {
 namespace {
 
-TEST(MemberHeader, EncodesEveryFieldLittleEndianAtItsOffset) {
-  MemberHeader header{9, "README.TXT", 0x04030201, 0x0605, 0x0807, 0x0A09, 0x0E0D0C0B};
+TEST(MemberFields, EncodesEveryFieldLittleEndianAtItsOffset) {
+  MemberFields header{9, "README.TXT", 0x04030201, 0x0605, 0x0807, 0x0A09, 0x0E0D0C0B};
   std::array<uint8_t, kMemberHeaderSize> expected = {
       0x1A, 9, 'R', 'E', 'A', 'D', 'M', 'E', '.', 'T', 'X', 'T', 0,    0,    0,
       0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
@@ -14,7 +14,7 @@ TEST(MemberHeader, EncodesEveryFieldLittleEndianAtItsOffset) {
   EXPECT_EQ(DecodeMemberHeader(expected), header);
 }
 
-TEST(MemberHeader, AcceptsWhatTheStubAcceptsAsAMember) {
+TEST(MemberFields, AcceptsWhatTheStubAcceptsAsAMember) {
   struct Case {
     uint8_t method;
     uint32_t packedSize;
@@ -33,7 +33,7 @@ TEST(MemberHeader, AcceptsWhatTheStubAcceptsAsAMember) {
       {2, 0, 0x01CB0000, false},
   };
   for (const Case& c : cases) {
-    MemberHeader header{c.method, "A", c.packedSize, 0, 0, 0, c.expandedSize};
+    MemberFields header{c.method, "A", c.packedSize, 0, 0, 0, c.expandedSize};
     EXPECT_EQ(IsAcceptedMember(header), c.accepted)
         << "method " << int{c.method} << " packed " << c.packedSize << " expanded "
         << c.expandedSize;

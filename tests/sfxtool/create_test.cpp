@@ -108,7 +108,7 @@ TEST_F(CreateTest, BestKeepsTheSmallestPackingOfEachMemberAndStoresWhatDoesNotSh
   ArchiveReadResult best = ReadArchive(ReadBytes(box_.Path("best.arc")));
   ASSERT_EQ(best.archive.members.size(), 2u);
   EXPECT_EQ(best.archive.members[0].header.method, 2);
-  const MemberHeader& packed = best.archive.members[1].header;
+  const MemberFields& packed = best.archive.members[1].header;
   EXPECT_NE(packed.method, 2);
   for (const char* method : {"3", "8", "9", "10", "11"}) {
     ASSERT_EQ(box_.Run({"create", "--archive-only", "-m", method, "one.arc", "text.txt"}).status, 0);

@@ -19,7 +19,7 @@ using tool_test::WriteBytes;
 ArchiveMember Member(uint8_t method, const std::string& name, size_t packed, uint32_t expanded,
                      uint16_t crc) {
   // 1980-01-01 00:00:00 and 2107-12-31 23:59:58 are the ends of what the fields hold.
-  MemberHeader header{method, name, static_cast<uint32_t>(packed), 0x0021, 0x0000, crc, expanded};
+  MemberFields header{method, name, static_cast<uint32_t>(packed), 0x0021, 0x0000, crc, expanded};
   if (method == 11) {
     header.date = 0xFF9F;
     header.time = 0xBF7D;

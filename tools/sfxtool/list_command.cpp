@@ -62,7 +62,7 @@ void PrintListing(const Archive& archive) {
   uint64_t totalPacked = 0;
   uint64_t totalExpanded = 0;
   for (const ArchiveMember& member : archive.members) {
-    const MemberHeader& header = member.header;
+    const MemberFields& header = member.header;
     std::printf("%s  %2u %-11s  %10u  %10u  %5s  %s  %s  %04X\n", PaddedName(header.name).c_str(),
                 header.method, MethodWord(header.method).c_str(), header.packedSize,
                 header.expandedSize, Ratio(header.packedSize, header.expandedSize).c_str(),
@@ -110,7 +110,7 @@ void PrintJson(const ArchiveFile& file, const ArchiveReadResult& read) {
               JsonStringOrNull(CommentUtf8(read.archive.comment)).c_str());
   const char* separator = "\n";
   for (const ArchiveMember& member : read.archive.members) {
-    const MemberHeader& header = member.header;
+    const MemberFields& header = member.header;
     auto percent = Percent(header.packedSize, header.expandedSize);
     char crc[5];
     std::snprintf(crc, sizeof crc, "%04X", header.crc);
