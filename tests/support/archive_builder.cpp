@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "extract/crc16.h"
+#include "pack/archive_crc.h"
 
 namespace sfx::test {
 
@@ -20,17 +20,6 @@ void Put32(std::vector<uint8_t>& out, uint32_t value) {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-uint16_t Crc16(const std::vector<uint8_t>& bytes) {
-  uint16_t crc = 0;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    uint16_t piece = static_cast<uint16_t>(std::min<size_t>(bytes.size() - done, 60000));
-    crc = UpdateCrc(crc, piece, bytes.data() + done);
-    done += piece;
-  }
-  return crc;
-}
-
 std::vector<uint8_t> MemberHeaderBytes(const MemberSpec& member) {
   std::vector<uint8_t> out = {0x1A, member.method};
   uint8_t name[13] = {};
@@ -39,7 +28,7 @@ std::vector<uint8_t> MemberHeaderBytes(const MemberSpec& member) {
   Put32(out, static_cast<uint32_t>(member.packed.size()));
   Put16(out, member.date);
   Put16(out, member.time);
-  Put16(out, member.crcOverride >= 0 ? static_cast<uint16_t>(member.crcOverride) : Crc16(member.expanded));
+  Put16(out, member.crcOverride >= 0 ? static_cast<uint16_t>(member.crcOverride) : ArchiveCrc(member.expanded));
   Put32(out, static_cast<uint32_t>(member.expanded.size()));
   return out;
 }

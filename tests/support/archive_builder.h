@@ -9,7 +9,6 @@
 namespace sfx::test {
 
 std::vector<uint8_t> Bytes(const std::string& text);
-uint16_t Crc16(const std::vector<uint8_t>& bytes);
 
 struct MemberSpec {
   uint8_t method = 2;
