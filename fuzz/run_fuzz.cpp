@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_dos.h"
+#include "platform/fake/fake_dos.h"
 #include "startup/stub_main.h"
 
 namespace {

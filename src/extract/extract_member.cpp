@@ -93,9 +93,9 @@ void ExtractMember(RunContext& run, const uint8_t* prefix) {
   if (run.outputHandle == kNoHandle) return;
   const uint8_t expanded = ExpandMember(run);
   dos.SetFileDateTime(run.outputHandle, run.header.date(), run.header.time());
-  dos.Close(run.outputHandle);
+  // Close, and delete when the expansion failed.
+  dos.CloseOutput(run.outputHandle, reinterpret_cast<const char*>(path), expanded != 0);
   run.outputHandle = kNoHandle;
-  if (expanded == 0) dos.Delete(reinterpret_cast<const char*>(path));
 }
 
 }  // namespace sfx

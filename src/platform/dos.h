@@ -77,6 +77,16 @@ class Dos {
   virtual DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) = 0;
   virtual DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) = 0;  // 5701h
 
+  // Ends an output file that Create made under path: kept, it stands under that path; discarded, it
+  // is gone. DOS itself has only close and delete, which is what this does unless a layer can do
+  // better: a layer that writes a replacement beside the file it replaces puts it in place only when
+  // it is kept, so that a failed or interrupted member leaves the old file as it was.
+  virtual DosResult CloseOutput(DosHandle handle, const char* path, bool keep) {
+    DosResult closed = Close(handle);
+    if (keep) return closed;
+    return Delete(path);
+  }
+
   // 48h, value: the segment of the new block. On failure the error is kDosInsufficientMemory and
   // value holds the size of the largest free block in paragraphs.
   virtual DosResult AllocateMemory(uint16_t paragraphs) = 0;

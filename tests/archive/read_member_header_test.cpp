@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_dos.h"
+#include "platform/fake/fake_dos.h"
 #include "support/archive_builder.h"
 
 namespace sfx {

@@ -3,7 +3,7 @@
 #include "console/ask_yes_no.h"
 #include "console/error_report.h"
 #include "console/print.h"
-#include "platform/fake_dos.h"
+#include "platform/fake/fake_dos.h"
 
 namespace sfx {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host_console.h"
+#include "platform/linux/host_console.h"
 
 #include <errno.h>
 #include <strings.h>
@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "platform/host_cp437.h"
-#include "platform/host_interrupt.h"
+#include "platform/linux/host_interrupt.h"
 
 namespace sfx {
 

@@ -1,4 +1,4 @@
-#include "platform/host_interrupt.h"
+#include "platform/linux/host_interrupt.h"
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -11,9 +11,9 @@
 #include <ctime>
 
 #include "platform/conventional_memory.h"
-#include "platform/host_console.h"
-#include "platform/host_interrupt.h"
-#include "platform/host_paths.h"
+#include "platform/linux/host_console.h"
+#include "platform/linux/host_interrupt.h"
+#include "platform/linux/host_paths.h"
 
 namespace sfx {
 

@@ -1,4 +1,4 @@
-#include "platform/fake_dos.h"
+#include "platform/fake/fake_dos.h"
 
 #include <algorithm>
 #include <cstring>
