@@ -221,7 +221,9 @@ TEST_F(HostileRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
     EXPECT_EQ(WTERMSIG(status), signal);
     for (const std::string& name : large) {
       struct stat info;
-      if (stat((dir / ("run/out/" + name)).c_str(), &info) == 0) EXPECT_EQ(info.st_size, fullSize) << name;
+      if (stat((dir / ("run/out/" + name)).c_str(), &info) == 0) {
+        EXPECT_EQ(info.st_size, fullSize) << name;
+      }
     }
     EXPECT_EQ(ReadFile(dir / "run/out/KEEP.TXT"), "old");  // declined, never opened
   }

@@ -103,7 +103,7 @@ TEST_F(SelfExtractingRun, EveryMethodExpands) {
   std::string text;
   for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i * i % 977) + " of the sample\n";
   for (const char* method : {"2", "3", "8", "9", "10", "11"}) {
-    std::string program = Make("M" + std::string(method) + ".EXE", {{"TEXT.TXT", text}}, {"-m", method});
+    std::string program = Make(std::string("M") + method + ".EXE", {{"TEXT.TXT", text}}, {"-m", method});
     test::ProcessResult run = RunProcess({program, "/W"}, dir / "run");
     EXPECT_EQ(run.exitCode, 0) << method;
     EXPECT_EQ(run.out, Finished("TEXT.TXT")) << method;
