@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "file_io.h"
-#include "pack/dos_name.h"
 #include "pack/pack_error.h"
 #include "pack/self_extracting.h"
 #include "tool_error.h"
@@ -76,22 +75,6 @@ std::vector<uint8_t> LoadStub(const std::string& path) {
     throw ToolError(path, error.what());
   }
   return stub;
-}
-
-std::string ChooseSelfName(const std::string& outPath, const std::string* givenName) {
-  if (givenName) {
-    try {
-      return ToDosName(*givenName);
-    } catch (const PackError& error) {
-      throw ToolError("--self-name " + *givenName, error.what());
-    }
-  }
-  try {
-    return ToDosName(BaseName(outPath));
-  } catch (const PackError& error) {
-    throw ToolError(outPath, std::string(error.what()) + "; give the self-extracting file's DOS " +
-                                 "name with --self-name");
-  }
 }
 
 }  // namespace sfx
