@@ -46,7 +46,6 @@ class HostDos final : public Dos {
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
   // Local time. Applied at once and again at Close, so that a later write does not undo it.
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
-  DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
   DosResult AllocateMemory(uint16_t paragraphs) override;
   uint8_t* SegmentAddress(uint16_t segment) override;
   DosResult ResizeProgramBlock(uint16_t paragraphs) override;

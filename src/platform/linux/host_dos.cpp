@@ -412,10 +412,6 @@ DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t tim
   return {};
 }
 
-DosResult HostDos::CloseOutput(DosHandle handle, const char* path, bool keep) {
-  return Dos::CloseOutput(handle, path, keep);
-}
-
 DosResult HostDos::AllocateMemory(uint16_t paragraphs) { return state_->memory.Allocate(paragraphs); }
 uint8_t* HostDos::SegmentAddress(uint16_t segment) { return state_->memory.Address(segment); }
 DosResult HostDos::ResizeProgramBlock(uint16_t paragraphs) {
