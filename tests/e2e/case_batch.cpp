@@ -87,6 +87,16 @@ void Read(const std::string& folder, const std::string& program, CaseResult& res
   }
 }
 
+std::vector<std::string> Arguments(const E2eCase& c, const std::string& folder) {
+  std::vector<std::string> arguments = c.arguments;
+  for (std::string& argument : arguments) {
+    for (size_t at; (at = argument.find(kFolder)) != std::string::npos;) {
+      argument.replace(at, std::string(kFolder).size(), folder);
+    }
+  }
+  return arguments;
+}
+
 }  // namespace
 
 std::vector<CaseResult> RunCases(Runner& runner, const std::vector<const E2eCase*>& cases) {
@@ -103,7 +113,7 @@ std::vector<CaseResult> RunCases(Runner& runner, const std::vector<const E2eCase
     results[i].failure = MakeProgram(runner, c, sources / FolderName(i), folder + "/" + c.program);
     if (!results[i].failure.empty()) continue;
     programs[i] = test::ReadFile(folder + "/" + c.program);
-    runs.push_back({folder, c.program, c.arguments, c.keys});
+    runs.push_back({folder, c.program, Arguments(c, folder), c.keys});
     ran.push_back(i);
   }
   std::vector<Outcome> outcomes = runner.Run(drive.path(), runs);

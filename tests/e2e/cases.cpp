@@ -13,6 +13,7 @@ namespace {
 using test::ArchiveBuilder;
 using test::Bytes;
 using test::Finished;
+using namespace std::string_literals;
 
 // The default date and time of a member the archive builder makes: 2025-01-01 12:00:00.
 constexpr time_t kBuilderTime = 1735732800;
@@ -65,6 +66,36 @@ void Extracting(std::vector<E2eCase>& cases) {
       .console = "Could not open C:\\NOWHERE\\A.TXT\r\n",
       .exitStatus = 1,
   });
+}
+
+// A host path that begins with a slash is a folder, not a switch; a switch stays one, and so does a
+// single component that names no folder.
+void Arguments(std::vector<E2eCase>& cases) {
+  struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool landsInOut;
+    std::vector<Difference> needs;
+  };
+  const std::string out = std::string(kFolder) + "/out";
+  const ArgumentCase arguments[] = {
+      {"AnAbsoluteHostFolder", {out}, true, {Difference::kHostPaths}},
+      {"AnAbsoluteHostFolderWithASlashThenW", {out + "/", "/W"}, true, {Difference::kHostPaths}},
+      {"WThenAnAbsoluteHostFolder", {"/w", out}, true, {Difference::kHostPaths}},
+      {"ASwitchThatNamesNoFolder", {"/nosuchdir"}, false, {}},
+  };
+  for (const ArgumentCase& c : arguments) {
+    E2eCase run = {
+        .name = std::string("TakesAsOutputFolder") + c.name,
+        .members = {{"A.TXT", "new"}},
+        .arguments = c.arguments,
+        .before = {{"out", Folder()}},
+        .console = Finished("A.TXT"),
+        .after = {{"out", Folder()}, {c.landsInOut ? "out/A.TXT" : "A.TXT", File("new")}},
+        .needs = c.needs,
+    };
+    cases.push_back(run);
+  }
 }
 
 void Answering(std::vector<E2eCase>& cases) {
@@ -147,6 +178,27 @@ void Refusing(std::vector<E2eCase>& cases) {
   });
 }
 
+// A packed size of 7FFFFFFFh passes the header test: the first pass must step 2 GB on, past the end
+// of the file, not stay in the packed data, where these bytes read as an end marker followed by a
+// damaged record.
+void HugePackedSize(std::vector<E2eCase>& cases) {
+  test::MemberSpec huge;
+  huge.name = "HUGE.BIN";
+  huge.packed = {0x1A, 0x00, 'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c', 'o', 'r', 'd'};
+  huge.expanded = huge.packed;
+  std::vector<uint8_t> header = test::MemberHeaderBytes(huge);
+  for (int i = 0; i < 4; ++i) header[15 + i] = i < 3 ? 0xFF : 0x7F;
+  cases.push_back({
+      .name = "APackedSizeNear2GbStepsPastTheEndOfTheFile",
+      .archive = ArchiveBuilder().Stored("A.TXT", Bytes("a")).Raw(header).Raw(huge.packed).bytes(),
+      .arguments = {"out"},
+      .before = {{"out", Folder()}},
+      // The second member is whole at its start; the walk then finds no end marker 2 GB on.
+      .console = Finished("A.TXT") + Finished("HUGE.BIN") + "Warning!  Encountered bad archive header!\r\n",
+      .after = {{"out", Folder()}, {"out/A.TXT", File("a")}, {"out/HUGE.BIN", File("\x1A\0not a record"s)}},
+  });
+}
+
 // No stored name reaches outside the output directory, and none sends control bytes to the console.
 void HostileNames(std::vector<E2eCase>& cases) {
   struct NameCase {
@@ -197,8 +249,10 @@ void HostileNames(std::vector<E2eCase>& cases) {
 std::vector<E2eCase> MakeCases() {
   std::vector<E2eCase> cases;
   Extracting(cases);
+  Arguments(cases);
   Answering(cases);
   Refusing(cases);
+  HugePackedSize(cases);
   HostileNames(cases);
   return cases;
 }

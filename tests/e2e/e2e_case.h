@@ -33,6 +33,8 @@ using Tree = std::map<std::string, Entry>;
 // second, as DOS times are); the tests run with TZ=UTC.
 inline constexpr time_t kSourceTime = 1715000000;
 
+inline constexpr const char* kFolder = "{folder}";
+
 struct E2eCase {
   std::string name;  // the test's name
 
@@ -43,7 +45,7 @@ struct E2eCase {
   std::vector<std::string> toolOptions;
   std::optional<std::vector<uint8_t>> archive;
 
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments;  // kFolder in an argument stands for the folder's host path
   std::string keys;  // standard input; its end answers No
   Tree before;       // what the folder holds besides the program when the run starts
 

@@ -23,6 +23,9 @@ const std::vector<Lack>& Lacks() {
       {Difference::kNameCase, Platform::kDos,
        "DOS names have no case: DOSBox gives a file it creates an upper-case host name, so the "
        "trees are compared without case"},
+      {Difference::kHostPaths, Platform::kDos,
+       "under DOS an argument that begins with / is a switch; only the Linux build reads /srv/out as "
+       "a folder"},
       {Difference::kSymbolicLinks, Platform::kDos, "DOS has no symbolic links"},
       {Difference::kUnicodeNames, Platform::kDos,
        "a DOS name is code page 437 bytes; DOSBox puts them into the host's name unchanged"},
