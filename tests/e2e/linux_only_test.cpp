@@ -164,8 +164,56 @@ TEST_F(LinuxOnlyRun, ASignalDuringTheQuestionPutsTheTerminalBack) {
   ASSERT_EQ(tcgetattr(terminal, &mode), 0);
   EXPECT_NE(mode.c_lflag & ICANON, 0u);
   EXPECT_NE(mode.c_lflag & ECHO, 0u);
+  // The question's line is ended, so that the shell's prompt starts on a line of its own.
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  // (The terminal shows the CR LF as CR CR LF: it adds a CR of its own to every line feed.)
+  const std::string afterQuestion = shown.substr(shown.find("[Y/N]:") + 6);
+  EXPECT_TRUE(afterQuestion == "\r\n" || afterQuestion == "\r\r\n") << afterQuestion;
   close(terminal);
   EXPECT_EQ(ReadFile(dir / "run/out/A.TXT"), "old");
+}
+
+// The times and permissions of a file, for comparing a file with itself later.
+std::string Identity(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return "<missing>";
+  return std::to_string(info.st_mode) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_size);
+}
+
+void WriteOldFile(const std::string& path) {
+  WriteFile(path, "old bytes");
+  chmod(path.c_str(), 0640);
+  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A file being replaced is left alone until its replacement is complete: a signal in the middle
+// removes only the new file, which is written beside it.
+TEST_F(HostileRun, ASignalDuringAReplacementLeavesTheOldFile) {
+  MakeProgram(ArchiveBuilder().Member(LargeRunMember("BIG.BIN")).EndMarker().bytes());
+  for (int signal : {SIGINT, SIGTERM}) {
+    WriteOldFile(dir / "run/out/BIG.BIN");
+    const std::string before = Identity(dir / "run/out/BIG.BIN");
+    pid_t child = Start({program, "out", "/W"}, dir / "run", "/dev/null");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Tree(dir / "run/out").size() < 2) {
+      if (waitpid(child, nullptr, WNOHANG) == child) FAIL() << "ended before writing the new file";
+      if (std::chrono::steady_clock::now() > giveUp) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        FAIL() << "the new file never appeared";
+      }
+    }
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended on its own: the member was too small to catch";
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(ReadFile(dir / "run/out/BIG.BIN"), "old bytes");
+    EXPECT_EQ(Identity(dir / "run/out/BIG.BIN"), before);
+    EXPECT_EQ(Tree(dir / "run/out"), std::set<std::string>{"BIG.BIN"});
+  }
 }
 
 // A small file system of its own, where the machine lets the tests mount one.
@@ -200,6 +248,33 @@ TEST_F(LinuxOnlyRun, AFullDiskEndsTheRunWithStatusSevenAndNoPartialFile) {
     EXPECT_NE(run.out.find("Disk full or write error\r\n"), std::string::npos) << run.out;
     EXPECT_TRUE(Tree(dir / "run/small").empty());
   }
+}
+
+// A member that fails, by its CRC or on a full disk, leaves the file it was to replace as it was.
+TEST_F(HostileRun, AFailedReplacementLeavesTheOldFile) {
+  test::MemberSpec damaged;
+  damaged.name = "DATA.BIN";
+  damaged.packed = damaged.expanded = Bytes("new bytes");
+  damaged.crcOverride = 0x1234;
+  MakeProgram(ArchiveBuilder().Member(damaged).EndMarker().bytes());
+  WriteOldFile(dir / "run/out/DATA.BIN");
+  std::string before = Identity(dir / "run/out/DATA.BIN");
+  test::ProcessResult run = RunProcess({program, "out", "/W"}, dir / "run");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadFile(dir / "run/out/DATA.BIN"), "old bytes");
+  EXPECT_EQ(Identity(dir / "run/out/DATA.BIN"), before);
+  EXPECT_EQ(Tree(dir / "run/out"), std::set<std::string>{"DATA.BIN"});
+
+  SmallDisk disk(dir / "run/small");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  MakeProgram(ArchiveBuilder().Stored("DATA.BIN", std::vector<uint8_t>(1 << 20, 0x42)).EndMarker().bytes());
+  WriteOldFile(dir / "run/small/DATA.BIN");
+  before = Identity(dir / "run/small/DATA.BIN");
+  run = RunProcess({program, "small", "/W"}, dir / "run");
+  EXPECT_EQ(run.exitCode, 7);
+  EXPECT_EQ(ReadFile(dir / "run/small/DATA.BIN"), "old bytes");
+  EXPECT_EQ(Identity(dir / "run/small/DATA.BIN"), before);
+  EXPECT_EQ(Tree(dir / "run/small"), std::set<std::string>{"DATA.BIN"});
 }
 
 }  // namespace

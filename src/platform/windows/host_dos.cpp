@@ -378,7 +378,7 @@ DosResult HostDos::Delete(const char* path) {
   return {};
 }
 
-DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
+DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   if (origin > kFromEnd) return {kDosInvalidFunction, 0};
@@ -391,7 +391,7 @@ DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t 
     return {DosErrorFromWindows(GetLastError()), 0};
   }
   LARGE_INTEGER target;
-  target.QuadPart = static_cast<uint32_t>(static_cast<uint32_t>(base.QuadPart) + static_cast<uint32_t>(offset));
+  target.QuadPart = static_cast<uint32_t>(static_cast<uint32_t>(base.QuadPart) + offset);
   if (!SetFilePointerEx(file->handle, target, nullptr, FILE_BEGIN)) return {DosErrorFromWindows(GetLastError()), 0};
   return {0, static_cast<uint32_t>(target.QuadPart)};
 }
