@@ -35,6 +35,7 @@ void Place(const std::string& folder, const Tree& tree) {
     switch (entry.kind) {
       case Entry::Kind::kFile:
         test::WriteFile(host, entry.bytes);
+        SetSourceTime(host);
         break;
       case Entry::Kind::kFolder:
         fs::create_directories(host);

@@ -178,6 +178,25 @@ void Refusing(std::vector<E2eCase>& cases) {
   });
 }
 
+// A member that fails its CRC leaves the file it was to replace as it was, time included (the
+// member's own time is another).
+void DamagedReplacement(std::vector<E2eCase>& cases) {
+  test::MemberSpec damaged;
+  damaged.name = "DATA.BIN";
+  damaged.packed = damaged.expanded = Bytes("new bytes");
+  damaged.crcOverride = 0x1234;
+  cases.push_back({
+      .name = "ADamagedMemberLeavesTheFileItWasToReplace",
+      .archive = ArchiveBuilder().Member(damaged).EndMarker().bytes(),
+      .arguments = {"out", "/W"},
+      .before = {{"out", Folder()}, {"out/DATA.BIN", File("old bytes")}},
+      .console = test::Damaged("DATA.BIN"),
+      .after = {{"out", Folder()}, {"out/DATA.BIN", File("old bytes")}},
+      .times = {{"out/DATA.BIN", kSourceTime}},
+      .exitStatus = 1,
+  });
+}
+
 // A packed size of 7FFFFFFFh passes the header test: the first pass must step 2 GB on, past the end
 // of the file, not stay in the packed data, where these bytes read as an end marker followed by a
 // damaged record.
@@ -252,6 +271,7 @@ std::vector<E2eCase> MakeCases() {
   Arguments(cases);
   Answering(cases);
   Refusing(cases);
+  DamagedReplacement(cases);
   HugePackedSize(cases);
   HostileNames(cases);
   return cases;

@@ -29,7 +29,7 @@ inline Entry Link(std::string target) { return {Entry::Kind::kLink, std::move(ta
 // Paths relative to the case's folder, '/' between components.
 using Tree = std::map<std::string, Entry>;
 
-// Every source file sfxtool packs has this modification time, 2024-05-06 12:53:20 UTC (an even
+// Every source file sfxtool packs and every file a case starts with has this modification time, 2024-05-06 12:53:20 UTC (an even
 // second, as DOS times are); the tests run with TZ=UTC.
 inline constexpr time_t kSourceTime = 1715000000;
 

@@ -1,5 +1,5 @@
 // What only the Linux stub can be put through: signals during an expansion and during the question,
-// a terminal, and a disk that fills up. These are the kSignals, kTerminal and kSmallDisk entries of
+// a terminal, a disk that fills up, and a replaced file's permissions and exact times. These are the kSignals, kTerminal and kSmallDisk entries of
 // platform_differences.cpp; every other end-to-end case is in the table (cases.cpp).
 #include <fcntl.h>
 #include <pty.h>
@@ -190,7 +190,7 @@ void WriteOldFile(const std::string& path) {
 
 // A file being replaced is left alone until its replacement is complete: a signal in the middle
 // removes only the new file, which is written beside it.
-TEST_F(HostileRun, ASignalDuringAReplacementLeavesTheOldFile) {
+TEST_F(LinuxOnlyRun, ASignalDuringAReplacementLeavesTheOldFile) {
   MakeProgram(ArchiveBuilder().Member(LargeRunMember("BIG.BIN")).EndMarker().bytes());
   for (int signal : {SIGINT, SIGTERM}) {
     WriteOldFile(dir / "run/out/BIG.BIN");
@@ -198,7 +198,9 @@ TEST_F(HostileRun, ASignalDuringAReplacementLeavesTheOldFile) {
     pid_t child = Start({program, "out", "/W"}, dir / "run", "/dev/null");
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Tree(dir / "run/out").size() < 2) {
-      if (waitpid(child, nullptr, WNOHANG) == child) FAIL() << "ended before writing the new file";
+      if (waitpid(child, nullptr, WNOHANG) == child) {
+        FAIL() << "ended before writing the new file";
+      }
       if (std::chrono::steady_clock::now() > giveUp) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -251,7 +253,7 @@ TEST_F(LinuxOnlyRun, AFullDiskEndsTheRunWithStatusSevenAndNoPartialFile) {
 }
 
 // A member that fails, by its CRC or on a full disk, leaves the file it was to replace as it was.
-TEST_F(HostileRun, AFailedReplacementLeavesTheOldFile) {
+TEST_F(LinuxOnlyRun, AFailedReplacementLeavesTheOldFile) {
   test::MemberSpec damaged;
   damaged.name = "DATA.BIN";
   damaged.packed = damaged.expanded = Bytes("new bytes");
@@ -259,7 +261,7 @@ TEST_F(HostileRun, AFailedReplacementLeavesTheOldFile) {
   MakeProgram(ArchiveBuilder().Member(damaged).EndMarker().bytes());
   WriteOldFile(dir / "run/out/DATA.BIN");
   std::string before = Identity(dir / "run/out/DATA.BIN");
-  test::ProcessResult run = RunProcess({program, "out", "/W"}, dir / "run");
+  test::ProcessResult run = test::RunProcess({program, "out", "/W"}, dir / "run");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(ReadFile(dir / "run/out/DATA.BIN"), "old bytes");
   EXPECT_EQ(Identity(dir / "run/out/DATA.BIN"), before);
@@ -270,7 +272,7 @@ TEST_F(HostileRun, AFailedReplacementLeavesTheOldFile) {
   MakeProgram(ArchiveBuilder().Stored("DATA.BIN", std::vector<uint8_t>(1 << 20, 0x42)).EndMarker().bytes());
   WriteOldFile(dir / "run/small/DATA.BIN");
   before = Identity(dir / "run/small/DATA.BIN");
-  run = RunProcess({program, "small", "/W"}, dir / "run");
+  run = test::RunProcess({program, "small", "/W"}, dir / "run");
   EXPECT_EQ(run.exitCode, 7);
   EXPECT_EQ(ReadFile(dir / "run/small/DATA.BIN"), "old bytes");
   EXPECT_EQ(Identity(dir / "run/small/DATA.BIN"), before);
