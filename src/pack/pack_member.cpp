@@ -11,8 +11,10 @@ constexpr size_t kSampleSlices = 8;
 constexpr size_t kSliceSize = size_t{16} << 10;
 // Below this the whole contents pack about as fast as the samples would.
 constexpr size_t kSampledFrom = size_t{256} << 10;
-constexpr size_t kMarginPercent = 4;
-constexpr size_t kSmallestLevelMarginPercent = 12;
+// A dictionary gains more from long contents than a window does, so the samples favour method 11:
+// text whose dictionary packing wins in full by 5% can lose by 20% in the samples.
+constexpr size_t kMarginPercent = 30;
+constexpr size_t kSmallestLevelMarginPercent = 60;
 
 }  // namespace
 

@@ -25,8 +25,8 @@ ArchiveMember PackMember(const std::string& dosName, DosDateTime stamp,
                          std::span<const uint8_t> contents, const Encoder& encoder);
 
 // The encoders worth running in full on contents. Large contents are sampled: each encoder packs
-// slices spread over them, and the ones whose slices come out within a few percent of the smallest
-// are kept (a wider margin at the smallest level). The stored encoder is always kept, since it
+// slices spread over them, and the ones whose slices come out within a margin of the smallest are
+// kept (a wider margin at the smallest level). The stored encoder is always kept, since it
 // costs nothing; small contents keep every encoder. The order of encoders is kept.
 std::vector<const Encoder*> LikelyWinners(std::span<const uint8_t> contents,
                                           std::span<const Encoder* const> encoders, int level);
