@@ -369,16 +369,18 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
             resume = kM11DistancePrefix;
             goto suspend;
           }
-          // Past the last input the missing look-ahead bits read as zeros: bits is clear above held.
+          // Past the last input the missing bits read as zeros: bits is clear above held.
         }
         distPrefix = PrefixValue[bits & 0xFF];
-        // A prefix code that would use bits past the end of the data: the data is cut short.
         if (PrefixLength[distPrefix] > held) {
-          complete = true;
-          goto finish;
+          // The prefix took zeros from past the end of the data. Nothing real is left, so the extra
+          // bits, if any, or else the next code end the member right after this match.
+          bits = 0;
+          held = 0;
+        } else {
+          bits >>= PrefixLength[distPrefix];
+          held -= PrefixLength[distPrefix];
         }
-        bits >>= PrefixLength[distPrefix];
-        held -= PrefixLength[distPrefix];
         {
           const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - output);
           extraBits = ExtraBitCount(outputCount);

@@ -52,8 +52,8 @@ void Method11Init(void* workArea);
 // - A tree header it cannot use (fewer than 2 or more than 629 words, a width of 0 or above 16, a
 //   pair at the last index, a leaf above 509) ends the member where it is found, with nothing
 //   written; the CRC check then rejects it.
-// - Past the last input, zero bits only fill the look-ahead of a distance prefix. A code, prefix or
-//   extra bits that would use one of them end the member, so cut-short data cannot decode on and on.
+// - Past the last input, zero bits fill a distance prefix that runs over the end. A code or extra
+//   bits that would use one of them end the member, so cut-short data cannot decode on and on.
 // - A call that goes on with a pending match and has no more room than its length writes nothing.
 uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
                        void* workArea, uint16_t lastFlag);

@@ -337,16 +337,22 @@ TEST(Method11Decode, EndsUnusableTreeHeadersWithoutOutput) {
   }
 }
 
-TEST(Method11Decode, EndsWhenTheZerosAddedPastTheEndWouldDecodeOnAndOn) {
-  // The all-zero path is the longest match: without an end, zeros past the data would repeat it.
-  // Words of 10 bits leave four zero bits in the data: one for the code and three for prefix 0, so
-  // one match is written. Words of 11 bits leave two: the prefix would need the added zeros.
+TEST(Method11Decode, ZerosPastTheEndFillAPrefixButNoCodeOrExtraBits) {
+  // Code 0 is the longest match and code 1 the end: without an end, zeros past the data would repeat
+  // the match. After the two tree words, the bits left in the header's last byte decide.
   const struct {
     uint8_t width;
     size_t written;
-  } cases[] = {{10, 255}, {11, 0}};
+    const char* why;
+  } cases[] = {
+      {9, 255, "six bits: a whole match; then a code, and a prefix that runs over but whose three extra "
+               "bits would be zeros"},
+      {10, 255, "four bits: a code and prefix 0, then the next code would be zeros"},
+      {11, 255, "two bits: a code, and prefix 0 runs over the end and is written"},
+      {12, 0, "no bits: the code would be zeros"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.why);
     const auto packed = Stream(2, c.width, {2 + 509, 2 + 256}).Bytes();
     auto result = DecodeGuarded(packed, 65024, 4096);
     EXPECT_TRUE(result.completed);

@@ -2,11 +2,11 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <system_error>
 
 #include "commands.h"
 #include "file_io.h"
+#include "member_names.h"
 #include "method_names.h"
 #include "options.h"
 #include "pack/archive_writer.h"
@@ -36,10 +36,13 @@ constexpr const char* kHelp =
     "      --max-bits N        method 8: the largest code width, 9 to 13 (default 13)\n"
     "  -r, --recursive         pack the files in each DIR and its subdirectories; the archive\n"
     "                          has no folders, so each becomes a member under its own name\n"
-    "      --rename            give a file whose name is not 8.3, or is already taken, a name\n"
-    "                          made from it, and say so\n"
+    "      --strict-names      refuse files whose names are no 8.3 names or are taken, and\n"
+    "                          an OUT whose name is no 8.3 name, instead of renaming them\n"
+    "      --rename            the default; accepted for older scripts\n"
     "      --archive-only      write a plain archive, without the stub\n"
-    "      --stub PATH         the stub to start OUT with (default: sfxstub beside sfxtool)\n"
+    "      --for PLATFORM      start OUT with the stub for linux, dos or windows (default:\n"
+    "                          the platform sfxtool runs on)\n"
+    "      --stub PATH         start OUT with the stub file PATH instead\n"
     "      --self-name NAME    the DOS name OUT is shipped under (default: OUT's own name)\n"
     "      --comment TEXT      the archive comment\n"
     "      --comment-file FILE the archive comment, read from FILE\n"
@@ -50,14 +53,19 @@ constexpr const char* kHelp =
     "  -q, --quiet             no progress display and no notices\n"
     "  -h, --help              show this help\n"
     "\n"
-    "Members are named by their files' base names in DOS 8.3 form, upper-cased; comments name\n"
-    "members that way, in any case. Comments are UTF-8 and are stored in code page 437 with\n"
-    "CR LF line ends.\n";
+    "Members are named by their files' base names in DOS 8.3 form, upper-cased. A file whose name\n"
+    "is no 8.3 name, or is already taken, is stored under a name made from its own\n"
+    "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT), and a notice says so;\n"
+    "OUT's DOS name is made the same way. Comments name members by their stored names, in any\n"
+    "case. Comments are UTF-8 and are stored in code page 437 with CR LF line ends. A member holds\n"
+    "at most 30081023 bytes. Every FILE is checked before anything is packed.\n";
 
 const OptionDefinition kOptions[] = {
     {"method", 'm', true},       {"max-bits", 0, true},
     {"recursive", 'r', false},   {"rename", 0, false},
+    {"strict-names", 0, false},
     {"archive-only", 0, false},  {"stub", 0, true},
+    {"for", 0, true},
     {"self-name", 0, true},      {"comment", 0, true},
     {"comment-file", 0, true},   {"member-comment", 0, true},
     {"member-comment-file", 0, true}, {"quiet", 'q', false},
@@ -144,49 +152,17 @@ std::vector<std::string> ExpandOperands(std::span<const std::string> operands, b
   return files;
 }
 
-// Every file's DOS name. A name that is no 8.3 name, or that an earlier file has, is refused, or
-// with rename replaced by one made from it; names that fit are handed out first so that a made
-// name never takes one a later file has as its own.
-std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, bool rename,
-                                  bool notices) {
+std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const ParsedArgs& parsed) {
+  if (parsed.Has("rename") && parsed.Has("strict-names")) {
+    throw ToolError("", "give --rename or --strict-names, not both");
+  }
+  CheckInputs(paths);
+  std::vector<std::string> names =
+      NameMembers(paths, parsed.Has("strict-names"), !parsed.Has("quiet"));
   std::vector<InputFile> inputs(paths.size());
-  std::map<std::string, std::string> pathByName;
-  std::vector<size_t> unnamed;
   for (size_t i = 0; i < paths.size(); ++i) {
     inputs[i].path = paths[i];
-    std::string dosName;
-    try {
-      dosName = ToDosName(BaseName(paths[i]));
-    } catch (const PackError& error) {
-      if (!rename) throw ToolError(paths[i], std::string("cannot be a member: ") + error.what());
-      unnamed.push_back(i);
-      continue;
-    }
-    auto [earlier, added] = pathByName.emplace(dosName, paths[i]);
-    if (!added) {
-      if (!rename) {
-        throw ToolError(paths[i], "its DOS name " + dosName + " is also that of " + earlier->second);
-      }
-      unnamed.push_back(i);
-      continue;
-    }
-    inputs[i].dosName = dosName;
-  }
-  for (size_t i : unnamed) {
-    std::string made;
-    try {
-      made = DeriveDosName(BaseName(paths[i]), [&](const std::string& name) {
-        return pathByName.count(name) != 0;
-      });
-    } catch (const PackError& error) {
-      throw ToolError(paths[i], error.what());
-    }
-    pathByName.emplace(made, paths[i]);
-    inputs[i].dosName = made;
-    if (notices) {
-      std::fprintf(stderr, "sfxtool: %s: stored as %s\n", paths[i].c_str(),
-                   Cp437ToUtf8(made).c_str());
-    }
+    inputs[i].dosName = names[i];
   }
   return inputs;
 }
@@ -232,8 +208,8 @@ std::pair<size_t, std::string> SplitMemberComment(const std::string& option, con
 Archive BuildArchive(const ParsedArgs& parsed, std::span<const std::string> operands) {
   std::vector<std::unique_ptr<Encoder>> encoders = ChooseEncoders(parsed);
   bool quiet = parsed.Has("quiet");
-  std::vector<InputFile> inputs = NameInputs(ExpandOperands(operands, parsed.Has("recursive")),
-                                             parsed.Has("rename"), !quiet);
+  std::vector<InputFile> inputs =
+      NameInputs(ExpandOperands(operands, parsed.Has("recursive")), parsed);
   if (inputs.empty()) throw ToolError("", "no files to pack");
   ProgressLine progress(!quiet);
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -275,17 +251,17 @@ int RunCreate(std::span<const std::string> args) {
   }
   const std::string& outPath = parsed.operands[0];
   bool archiveOnly = parsed.Has("archive-only");
-  const std::string* stubPath = parsed.Single("stub");
   const std::string* selfNameGiven = parsed.Single("self-name");
-  if (archiveOnly && (stubPath || selfNameGiven)) {
-    throw ToolError("", "--archive-only writes no stub; --stub and --self-name do not apply");
+  if (archiveOnly && (parsed.Has("stub") || parsed.Has("for") || selfNameGiven)) {
+    throw ToolError("", "--archive-only writes no stub; --stub, --for and --self-name do not apply");
   }
   // The stub is checked before the packing, which can take long.
   std::vector<uint8_t> stub;
   std::string selfName;
   if (!archiveOnly) {
-    stub = LoadStub(stubPath ? *stubPath : DefaultStubPath());
-    selfName = ChooseSelfName(outPath, selfNameGiven);
+    stub = LoadStub(ChooseStubPath(parsed, "create"));
+    selfName = ChooseSelfName(outPath, selfNameGiven, parsed.Has("strict-names"),
+                              !parsed.Has("quiet"));
   }
 
   Archive archive = BuildArchive(parsed, std::span(parsed.operands).subspan(1));

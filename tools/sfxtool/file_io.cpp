@@ -60,6 +60,15 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modifie
   return bytes;
 }
 
+uint64_t ReadableFileSize(const std::string& path) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) FailWithErrno(path);
+  struct stat info;
+  if (fstat(file.Get(), &info) != 0) FailWithErrno(path);
+  if (!S_ISREG(info.st_mode)) throw ToolError(path, "not a regular file");
+  return static_cast<uint64_t>(info.st_size);
+}
+
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode) {
   size_t slash = path.rfind('/');
   std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);

@@ -15,6 +15,10 @@ namespace sfx {
 // modification time, when asked for, is that of the file that was read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modified = nullptr);
 
+// The size of a regular file that can be opened for reading. Throws ToolError naming the file, with
+// the system's own words, when it cannot be opened or is not a regular file.
+uint64_t ReadableFileSize(const std::string& path);
+
 // Writes a temporary file in path's directory and renames it to path, so that path either keeps
 // what it had or holds all of bytes. The mode is applied through the umask. Throws ToolError.
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode);

@@ -1,20 +1,27 @@
-// The stub that every self-extracting file starts with, and the SelfName it is given.
+// The stub that every self-extracting file starts with.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "options.h"
+
 namespace sfx {
 
-// The stub built beside sfxtool: the file sfxstub in the directory of the running executable.
-std::string DefaultStubPath();
+// The platforms a stub is built for, as --for names them: linux, dos, windows.
+bool IsStubPlatform(const std::string& platform);
+
+// The stub for platform: sfxstub-<platform> (sfxstub-linux, sfxstub-dos.exe, sfxstub-win64.exe)
+// beside the running sfxtool, as in the build tree, or else in ../lib/sfxtool/ relative to it, as
+// installed. Throws ToolError naming the path and the platform when neither file exists.
+std::string FindStub(const std::string& platform);
+
+// The stub a command's --stub PATH or --for PLATFORM names; without either, the stub of the
+// platform sfxtool runs on. Throws ToolError for an unknown platform or a missing stub.
+std::string ChooseStubPath(const ParsedArgs& parsed, const std::string& command);
 
 // The stub file's bytes, checked to be a bare stub. Throws ToolError naming the file.
 std::vector<uint8_t> LoadStub(const std::string& path);
-
-// The SelfName for a self-extracting file written to outPath: the given name, or else the 8.3 form
-// of outPath's base name. Throws ToolError when that is not a valid 8.3 name.
-std::string ChooseSelfName(const std::string& outPath, const std::string* givenName);
 
 }  // namespace sfx

@@ -49,6 +49,8 @@ class FakeDos final : public Dos {
   void FailCreate(const std::string& path, uint16_t code);
 
   // Creates, closes and deletes in order, each with the length of the console output at that point.
+  // An output discarded by CloseOutput is a close and a delete of its path, whether or not it was to
+  // replace a file: the file it was to replace is then left as it was.
   struct FileEvent {
     enum Kind : uint8_t { kCreate, kClose, kDelete } kind;
     std::string path;
@@ -77,7 +79,8 @@ class FakeDos final : public Dos {
   DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
-  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) override;
+  DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
+  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult AllocateMemory(uint16_t paragraphs) override { return memory_->Allocate(paragraphs); }
   uint8_t* SegmentAddress(uint16_t segment) override { return memory_->Address(segment); }
@@ -97,6 +100,10 @@ class FakeDos final : public Dos {
     std::string path;
     uint32_t position = 0;
     bool writable = false;
+    // Where the bytes go when Create found a file of that path: a new file beside it, which takes its
+    // place when it is closed, as the host's layer does it.
+    std::string replacement;
+    const std::string& Bytes() const { return replacement.empty() ? path : replacement; }
   };
   struct Fault {
     std::string path;

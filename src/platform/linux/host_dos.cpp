@@ -35,7 +35,30 @@ struct OpenFile {
   bool openedForReading = false;
   bool stamped = false;
   timespec stamp[2] = {};  // access and modification time for futimens
+  // An output file that Create made: the host path it stands under once kept, and, when it replaces
+  // a file, the new file beside that one that is written until then.
+  bool output = false;
+  char path[PATH_MAX] = {};
+  char replacement[PATH_MAX] = {};
 };
+
+// The new file that stands in for one being replaced: in the same directory, so that one rename puts
+// it in place, under a name that no member can have (longer than 8.3, starting with a dot).
+bool ReplacementPath(const HostPath& target, unsigned serial, char* out) {
+  int length = std::snprintf(out, PATH_MAX, "%.*s.sfxstub-%d-%u", static_cast<int>(target.nameStart),
+                             target.text, static_cast<int>(getpid()), serial);
+  return length > 0 && length < PATH_MAX;
+}
+
+// Deletes path if it still names the file open as descriptor: never a file someone put there since.
+void DeleteIfSameFile(const char* path, int descriptor) {
+  struct stat open;
+  struct stat named;
+  if (fstat(descriptor, &open) == 0 && lstat(path, &named) == 0 && open.st_dev == named.st_dev &&
+      open.st_ino == named.st_ino) {
+    unlink(path);
+  }
+}
 
 bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0; }
 
@@ -71,6 +94,7 @@ struct HostDos::State {
   HostConsole console;
   ConventionalMemory memory{kFirstSegment, kArenaParagraphs};
   OpenFile files[kMaxOpenFiles];
+  unsigned replacements = 0;  // makes each replacement's name new within the run
 
   OpenFile* Find(DosHandle handle) {
     int index = handle - kFirstHandle;
@@ -97,16 +121,42 @@ struct HostDos::State {
   }
 
   DosResult Take(int slot, int descriptor, bool forReading) {
-    files[slot] = OpenFile{descriptor, forReading};
+    OpenFile& file = files[slot];
+    file = OpenFile{};
+    file.descriptor = descriptor;
+    file.openedForReading = forReading;
     return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)};
   }
 
-  uint16_t Close(OpenFile& file) {
+  // An output file, deleted if a signal ends the program before it is closed. Call inside an
+  // InterruptBlock.
+  DosResult TakeOutput(int slot, int descriptor, const char* path, const char* replacement) {
+    DosResult taken = Take(slot, descriptor, false);
+    OpenFile& file = files[slot];
+    file.output = true;
+    std::strcpy(file.path, path);
+    std::strcpy(file.replacement, replacement);
+    KeepPartialOutput(replacement[0] != 0 ? replacement : path, descriptor);
+    return taken;
+  }
+
+  // Closes the file; an output is kept (a replacement put in place of the file it replaces) or
+  // discarded.
+  uint16_t Close(OpenFile& file, bool keep = true) {
     InterruptBlock block;
     ForgetPartialOutput(file.descriptor);
     uint16_t error = 0;
-    if (file.stamped && futimens(file.descriptor, file.stamp) != 0) error = DosErrorFromErrno(errno);
+    if (!keep) {
+      DeleteIfSameFile(file.replacement[0] != 0 ? file.replacement : file.path, file.descriptor);
+    } else if (file.stamped && futimens(file.descriptor, file.stamp) != 0) {
+      error = DosErrorFromErrno(errno);
+    }
     if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
+    if (keep && file.replacement[0] != 0 && rename(file.replacement, file.path) != 0) {
+      // The old file stays, and nothing of the new one is left.
+      if (error == 0) error = DosErrorFromErrno(errno);
+      unlink(file.replacement);
+    }
     file = OpenFile{};
     return error;
   }
@@ -193,32 +243,57 @@ DosResult HostDos::Create(const char* path, uint16_t) {
   if (host.exists && S_ISLNK(host.entry.st_mode)) return {kDosAccessDenied, 0};
   int slot = state_->FreeSlot();
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
-  // Opened without O_TRUNC: nothing may be emptied before the checks below have passed. O_NOFOLLOW
-  // holds even if a link appears after the check above.
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   // Signals wait until the new file is registered for deletion, so that none falls in between.
   InterruptBlock block;
-  int descriptor = open(host.text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  if (descriptor < 0) {
-    return {errno == ELOOP ? uint16_t{kDosAccessDenied} : DosErrorForPath(errno, host), 0};
+  if (!host.exists) {
+    int descriptor = open(host.text, kFlags | O_CREAT | O_EXCL, 0666);
+    if (descriptor >= 0) return state_->TakeOutput(slot, descriptor, host.text, "");
+    // A file that appeared since the look is replaced as one found (a link there is refused below).
+    if (errno != EEXIST) return {DosErrorForPath(errno, host), 0};
   }
+  // O_NOFOLLOW holds even if a link has appeared since the look.
+  int existing = open(host.text, kFlags);
+  if (existing < 0) return {errno == ELOOP ? uint16_t{kDosAccessDenied} : DosErrorForPath(errno, host), 0};
   struct stat status;
   uint16_t error = 0;
-  if (fstat(descriptor, &status) != 0) {
+  if (fstat(existing, &status) != 0) {
     error = DosErrorFromErrno(errno);
-  } else if (!S_ISREG(status.st_mode) || (host.exists && IsReadOnly(status)) ||
-             state_->IsOpenForReading(status)) {
-    // A file open for reading is the archive being extracted: emptying it would destroy it.
+  } else if (!S_ISREG(status.st_mode) || IsReadOnly(status) || state_->IsOpenForReading(status)) {
+    // A file open for reading is the archive being extracted: replacing it would destroy it.
     error = kDosAccessDenied;
-  } else if (status.st_size != 0 && ftruncate(descriptor, 0) != 0) {
-    // A new file is left alone: a truncation makes some file systems write it out at close.
-    error = DosErrorFromErrno(errno);
   }
   if (error != 0) {
-    close(descriptor);
+    close(existing);
     return {error, 0};
   }
-  KeepPartialOutput(host.text, descriptor);
-  return state_->Take(slot, descriptor, false);
+  // The replacement is written beside the file and put in its place only when it is complete.
+  char replacement[PATH_MAX];
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    if (!ReplacementPath(host, ++state_->replacements, replacement)) break;
+    descriptor = open(replacement, kFlags | O_CREAT | O_EXCL, 0600);
+    if (descriptor < 0 && errno != EEXIST) break;
+  }
+  if (descriptor >= 0) {
+    close(existing);
+    // The owner where the host allows it, then the permission bits, which a change of owner clears.
+    [[maybe_unused]] int owned = fchown(descriptor, status.st_uid, status.st_gid);
+    fchmod(descriptor, status.st_mode & 07777);
+    return state_->TakeOutput(slot, descriptor, host.text, replacement);
+  }
+  if (errno != EACCES && errno != EPERM && errno != EROFS) {
+    error = DosErrorFromErrno(errno);
+    close(existing);
+    return {error, 0};
+  }
+  // A directory the user cannot write: the file itself is emptied and written, as DOS does it.
+  if (status.st_size != 0 && ftruncate(existing, 0) != 0) {
+    error = DosErrorFromErrno(errno);
+    close(existing);
+    return {error, 0};
+  }
+  return state_->TakeOutput(slot, existing, host.text, "");
 }
 
 DosResult HostDos::Open(const char* path, uint8_t accessMode) {
@@ -244,6 +319,13 @@ DosResult HostDos::Close(DosHandle handle) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   return {state_->Close(*file), 0};
+}
+
+DosResult HostDos::CloseOutput(DosHandle handle, const char* path, bool keep) {
+  OpenFile* file = state_->Find(handle);
+  if (file == nullptr) return {kDosInvalidHandle, 0};
+  if (!file->output) return Dos::CloseOutput(handle, path, keep);
+  return {state_->Close(*file, keep), 0};
 }
 
 DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
@@ -293,14 +375,22 @@ DosResult HostDos::Delete(const char* path) {
   return {};
 }
 
-DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
-  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   if (origin > kFromEnd) return {kDosInvalidFunction, 0};
-  off_t position = lseek(file->descriptor, offset, kWhence[origin]);
-  if (position < 0) return {DosErrorFromErrno(errno), 0};
-  return {0, static_cast<uint32_t>(position)};
+  // Positions are 32-bit as under DOS; the host's own 64-bit positions are never asked for more.
+  uint32_t base = 0;
+  if (origin == kFromCurrent) {
+    base = static_cast<uint32_t>(lseek(file->descriptor, 0, SEEK_CUR));
+  } else if (origin == kFromEnd) {
+    struct stat status;
+    if (fstat(file->descriptor, &status) != 0) return {DosErrorFromErrno(errno), 0};
+    base = static_cast<uint32_t>(status.st_size);
+  }
+  const uint32_t position = base + offset;
+  if (lseek(file->descriptor, position, SEEK_SET) < 0) return {DosErrorFromErrno(errno), 0};
+  return {0, position};
 }
 
 DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {

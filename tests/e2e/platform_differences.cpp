@@ -1,0 +1,69 @@
+// The one list of what a platform imposes on the end-to-end cases. A case that needs what a
+// platform lacks is skipped there with the reason below; a check a platform cannot make is left out
+// there. Everything else runs everywhere and expects the same bytes.
+#include "e2e/platform_differences.h"
+
+#include <vector>
+
+namespace sfx::e2e {
+
+namespace {
+
+struct Lack {
+  Difference difference;
+  Platform platform;
+  const char* reason;
+};
+
+const std::vector<Lack>& Lacks() {
+  static const std::vector<Lack> lacks = {
+      {Difference::kFileTimes, Platform::kDos,
+       "DOSBox 0.74 answers set file date and time (5701h) with success but leaves the file's time "
+       "as it was, so the times are not checked under DOSBox"},
+      {Difference::kNameCase, Platform::kDos,
+       "DOS names have no case: DOSBox gives a file it creates an upper-case host name, so the "
+       "trees are compared without case"},
+      {Difference::kHostPaths, Platform::kDos,
+       "under DOS an argument that begins with / is a switch; only the Linux build reads /srv/out as "
+       "a folder"},
+      {Difference::kSymbolicLinks, Platform::kDos, "DOS has no symbolic links"},
+      {Difference::kUnicodeNames, Platform::kDos,
+       "a DOS name is code page 437 bytes; DOSBox puts them into the host's name unchanged"},
+      {Difference::kLongNameCharacters, Platform::kDos, "an 8.3 name cannot hold ; ] and the like"},
+      {Difference::kSignals, Platform::kDos,
+       "DOS has no signals; Ctrl-C cannot be sent into DOSBox from outside"},
+      {Difference::kTerminal, Platform::kDos,
+       "DOSBox is run without a window; its keyboard is not a terminal the tests can drive"},
+      {Difference::kSmallDisk, Platform::kDos,
+       "DOSBox's drive is a host folder; the tests cannot make it fill up"},
+      {Difference::kSignals, Platform::kWindows, "the Linux-only tests start the Linux stub"},
+      {Difference::kTerminal, Platform::kWindows, "the Linux-only tests start the Linux stub"},
+      {Difference::kSmallDisk, Platform::kWindows, "the Linux-only tests start the Linux stub"},
+  };
+  return lacks;
+}
+
+}  // namespace
+
+bool Has(Platform platform, Difference difference) { return WhyNot(platform, difference).empty(); }
+
+std::string WhyNot(Platform platform, Difference difference) {
+  for (const Lack& lack : Lacks()) {
+    if (lack.difference == difference && lack.platform == platform) return lack.reason;
+  }
+  return "";
+}
+
+std::string PlatformName(Platform platform) {
+  switch (platform) {
+    case Platform::kLinux:
+      return "Linux";
+    case Platform::kDos:
+      return "Dos";
+    case Platform::kWindows:
+      return "Windows";
+  }
+  return "";
+}
+
+}  // namespace sfx::e2e
