@@ -105,18 +105,23 @@ void DosServices::CharacterOutput(uint8_t character) {
 }
 
 bool DosServices::KeyboardInputWithEcho(uint8_t& key) {
-  if (!IsDevice(kStandardInput)) {
-    // 4406h on a file: AL 0 once the file position has reached its end.
-    DosRegisters status;
-    status.ax = 0x4406;
-    status.bx = kStandardInput;
-    DosCall(&status);
-    if (!status.Carry() && (status.ax & 0xFF) == 0) return false;
+  if (IsDevice(kStandardInput)) {
+    DosRegisters r;
+    r.ax = 0x0100;
+    DosCall(&r);
+    key = static_cast<uint8_t>(r.ax & 0xFF);
+    return true;
   }
-  DosRegisters r;
-  r.ax = 0x0100;
-  DosCall(&r);
-  key = static_cast<uint8_t>(r.ax & 0xFF);
+  // Redirected input: 4406h gives AL 0 once the file is used up, where 01h would return whatever it
+  // finds. The key is read and echoed as 01h does it under DOS; DOSBox's 01h leaves out the echo
+  // of a redirected key.
+  DosRegisters status;
+  status.ax = 0x4406;
+  status.bx = kStandardInput;
+  DosCall(&status);
+  if (!status.Carry() && (status.ax & 0xFF) == 0) return false;
+  if (Read(kStandardInput, &key, 1).value != 1) return false;
+  CharacterOutput(key);
   return true;
 }
 
@@ -261,8 +266,7 @@ DosResult DosServices::Write(DosHandle handle, const void* buffer, uint16_t coun
 
 DosResult DosServices::Delete(const char* path) { return PathCall(0x4100, path); }
 
-DosResult DosServices::MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
-  const uint32_t distance = static_cast<uint32_t>(offset);
+DosResult DosServices::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t distance) {
   DosRegisters r;
   r.ax = static_cast<uint16_t>(0x4200 | origin);
   r.bx = handle;

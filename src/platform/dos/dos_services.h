@@ -18,7 +18,7 @@ class DosServices final : public Dos {
   const uint8_t* EnvironmentBlock() override;
   DosVersion GetVersion() override;
   void CharacterOutput(uint8_t character) override;
-  // Redirected input that is used up gives no key (01h would return garbage there).
+  // Redirected input that is used up gives no key.
   bool KeyboardInputWithEcho(uint8_t& key) override;
   uint8_t* GetDiskTransferAddress() override;
   void SetDiskTransferAddress(uint8_t* area) override;
@@ -33,7 +33,7 @@ class DosServices final : public Dos {
   DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
-  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) override;
+  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
   DosResult AllocateMemory(uint16_t paragraphs) override;
