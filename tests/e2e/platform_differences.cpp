@@ -23,13 +23,18 @@ const std::vector<Lack>& Lacks() {
       {Difference::kNameCase, Platform::kDos,
        "DOS names have no case: DOSBox gives a file it creates an upper-case host name, so the "
        "trees are compared without case"},
+      {Difference::kDeviceNames, Platform::kLinux,
+       "Linux has no device names: a member named CON is an ordinary file there"},
       {Difference::kHostPaths, Platform::kDos,
        "under DOS an argument that begins with / is a switch; only the Linux build reads /srv/out as "
        "a folder"},
       {Difference::kSymbolicLinks, Platform::kDos, "DOS has no symbolic links"},
       {Difference::kUnicodeNames, Platform::kDos,
-       "a DOS name is code page 437 bytes; DOSBox puts them into the host's name unchanged"},
-      {Difference::kLongNameCharacters, Platform::kDos, "an 8.3 name cannot hold ; ] and the like"},
+       "a DOS name is code page 437 bytes, not converted; DOSBox 0.74 moreover refuses to create a "
+       "name with bytes above 7Fh (\"Could not open \", exit status 1)"},
+      {Difference::kLongNameCharacters, Platform::kDos,
+       "an 8.3 name cannot hold ; ] and the like: DOS refuses to create it (\"Could not open \", "
+       "exit status 1)"},
       {Difference::kSignals, Platform::kDos,
        "DOS has no signals; Ctrl-C cannot be sent into DOSBox from outside"},
       {Difference::kTerminal, Platform::kDos,
