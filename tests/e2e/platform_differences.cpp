@@ -41,6 +41,12 @@ const std::vector<Lack>& Lacks() {
        "DOSBox is run without a window; its keyboard is not a terminal the tests can drive"},
       {Difference::kSmallDisk, Platform::kDos,
        "DOSBox's drive is a host folder; the tests cannot make it fill up"},
+      {Difference::kHostPaths, Platform::kWindows,
+       "under Windows, as under DOS, an argument that begins with / is a switch; a folder is named "
+       "out, C:\\out or \\out"},
+      {Difference::kSymbolicLinks, Platform::kWindows,
+       "wine 8.0 shows a host symbolic link as the file it points to, not as a reparse point, so the "
+       "Windows build's refusal of reparse points cannot be seen under wine"},
       {Difference::kSignals, Platform::kWindows, "the Linux-only tests start the Linux stub"},
       {Difference::kTerminal, Platform::kWindows, "the Linux-only tests start the Linux stub"},
       {Difference::kSmallDisk, Platform::kWindows, "the Linux-only tests start the Linux stub"},
