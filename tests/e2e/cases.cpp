@@ -218,6 +218,27 @@ void HugePackedSize(std::vector<E2eCase>& cases) {
   });
 }
 
+// A member named after a device would send its bytes to the device: it is refused without a
+// question, and the walk goes on.
+void DeviceNames(std::vector<E2eCase>& cases) {
+  ArchiveBuilder archive;
+  std::string console;
+  for (const char* device : {"CON", "aux.txt", "Com1.dat", "NUL", "CLOCK$", "LPT9.X"}) {
+    archive.Stored(device, Bytes("lost"));
+    console += "Could not open out\\" + std::string(device) + "\r\n";
+  }
+  cases.push_back({
+      .name = "RefusesMembersNamedAfterDevices",
+      .archive = archive.Stored("A.TXT", Bytes("a")).EndMarker().bytes(),
+      .arguments = {"out"},
+      .before = {{"out", Folder()}},
+      .console = console + Finished("A.TXT"),
+      .after = {{"out", Folder()}, {"out/A.TXT", File("a")}},
+      .exitStatus = 1,
+      .needs = {Difference::kDeviceNames},
+  });
+}
+
 // No stored name reaches outside the output directory, and none sends control bytes to the console.
 void HostileNames(std::vector<E2eCase>& cases) {
   struct NameCase {
@@ -273,6 +294,7 @@ std::vector<E2eCase> MakeCases() {
   Refusing(cases);
   DamagedReplacement(cases);
   HugePackedSize(cases);
+  DeviceNames(cases);
   HostileNames(cases);
   return cases;
 }

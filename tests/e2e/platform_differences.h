@@ -11,6 +11,7 @@ enum class Platform { kLinux, kDos, kWindows };
 enum class Difference {
   kFileTimes,           // the times a run gives the files are checked
   kNameCase,            // a name created keeps its case (else trees are compared without case)
+  kDeviceNames,         // names such as CON and LPT1 name devices, and members of those names are refused
   kHostPaths,           // the command line can name a folder by its host path (/srv/out)
   kSymbolicLinks,       // a case can place symbolic links in its folder
   kUnicodeNames,        // code page 437 letters of a stored name become Unicode in the host's name
