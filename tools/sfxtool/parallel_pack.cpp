@@ -172,6 +172,7 @@ class ParallelPacker {
     const uint64_t unitsPerByte = kUnitsPerByte / slot.tried.size();
     size_t told = 0;
     auto report = [&](size_t done) {
+      if (done <= told) return;
       units_ += (done - told) * unitsPerByte;
       told = done;
     };
