@@ -53,6 +53,34 @@ bool IsDevice(DosHandle handle) {
   return !r.Carry() && (r.dx & kDeviceInformationIsDevice) != 0;
 }
 
+// While it lives, DOS looks for Ctrl-C only at console input and output (BREAK OFF), so that the
+// Ctrl-C handler never runs halfway through making or putting in place an output file; a Ctrl-C
+// typed meanwhile is seen at the next console call.
+class ControlBreakDeferred {
+ public:
+  ControlBreakDeferred() {
+    DosRegisters r;
+    r.ax = 0x3300;
+    DosCall(&r);
+    wasOn_ = (r.dx & 0xFF) != 0;
+    if (wasOn_) SetChecking(0);
+  }
+  ~ControlBreakDeferred() {
+    if (wasOn_) SetChecking(1);
+  }
+  ControlBreakDeferred(const ControlBreakDeferred&) = delete;
+  ControlBreakDeferred& operator=(const ControlBreakDeferred&) = delete;
+
+ private:
+  static void SetChecking(uint8_t on) {
+    DosRegisters r;
+    r.ax = 0x3301;
+    r.dx = on;
+    DosCall(&r);
+  }
+  bool wasOn_ = false;
+};
+
 bool SameText(const char* a, const char* b) {
   for (; *a != 0 || *b != 0; ++a, ++b) {
     if (*a != *b) return false;
@@ -187,6 +215,7 @@ DosResult DosServices::CreateBeside(const char* path, char* newPath) {
 
 DosResult DosServices::Create(const char* path, uint16_t attributes) {
   if (IsDosDeviceName(path) || IsOpenForReading(path)) return {kDosAccessDenied, 0};
+  const ControlBreakDeferred deferred;
   output_ = OutputFile{};
   const FarPointer name = ToFar(path);
   DosRegisters existing;
@@ -288,8 +317,8 @@ DosResult DosServices::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t
 }
 
 DosResult DosServices::CloseOutput(DosHandle handle, const char* path, bool keep) {
+  const ControlBreakDeferred deferred;
   const OutputFile output = output_;
-  // From here on Ctrl-C leaves the files as they stand: the old one, or the old and the new one.
   output_ = OutputFile{};
   if (handle != output.handle || !output.beside) return Dos::CloseOutput(handle, path, keep);
   const DosResult closed = Close(handle);
@@ -298,7 +327,8 @@ DosResult DosServices::CloseOutput(DosHandle handle, const char* path, bool keep
     return closed;
   }
   // Rename (56h) does not replace a file, so the old one goes first. Between the two calls only the
-  // new file exists, under the name DOS made up for it; that window cannot be closed under DOS.
+  // new file exists, under the name DOS made up for it: a crash or a reset there leaves it under that
+  // name. DOS has no call that closes this window.
   const DosResult removed = Delete(path);
   if (removed.Failed() && removed.error != kDosFileNotFound) {
     Delete(output.newPath);
