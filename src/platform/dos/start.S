@@ -144,6 +144,9 @@ DosCall:
   movw %ss, %ax
   movw %ax, %ds
   movw %ax, %es
+  // Code that DOS runs on the program's behalf (a disk cache moving data through extended memory)
+  // may leave the segment limits at 64 KB again.
+  call raise_segment_limits
   popl %edi
   popl %esi
   popl %ebx
