@@ -286,6 +286,50 @@ void HostileNames(std::vector<E2eCase>& cases) {
   }
 }
 
+// What Windows names cannot be: characters it refuses and trailing dots become '_', device names
+// are refused; and drive letters that name real drives.
+void WindowsNames(std::vector<E2eCase>& cases) {
+  const std::string changed = "Name the system cannot hold, changed to ";
+  struct NameCase {
+    const char* name;
+    std::string stored;
+    std::string console;
+    std::string file;  // under out/, "" when nothing is written
+  };
+  const NameCase names[] = {
+      {"RefusedCharacters", "A<B>?|*.TXT", changed + "A_B____.TXT\r\n" + Finished("A_B____.TXT"), "A_B____.TXT"},
+      {"TrailingDotAndSpace", "README .", changed + "README__\r\n" + Finished("README__"), "README__"},
+      {"ConsoleDevice", "conout$", "Could not open out\\conout$\r\n", ""},
+      {"DeviceWithExtension", "NUL.TXT", "Could not open out\\NUL.TXT\r\n", ""},
+  };
+  for (const NameCase& c : names) {
+    test::MemberSpec member;
+    member.name = c.stored;
+    member.packed = member.expanded = Bytes("data");
+    E2eCase run = {
+        .name = std::string("WindowsName") + c.name,
+        .archive = ArchiveBuilder().Member(member).EndMarker().bytes(),
+        .arguments = {"out", "/W"},
+        .before = {{"out", Folder()}},
+        .console = c.console,
+        .after = {{"out", Folder()}},
+        .exitStatus = c.file.empty() ? 1 : 0,
+        .needs = {Difference::kWindowsNames},
+    };
+    if (!c.file.empty()) run.after["out/" + c.file] = File("data");
+    cases.push_back(run);
+  }
+  cases.push_back({
+      .name = "ADriveLetterNamesItsDrive",
+      .archive = ArchiveBuilder().Stored("A.TXT", Bytes("new")).EndMarker().bytes(),
+      .arguments = {"Z:"s + kFolder + "\\out"},
+      .before = {{"out", Folder()}},
+      .console = Finished("A.TXT"),
+      .after = {{"out", Folder()}, {"out/A.TXT", File("new")}},
+      .needs = {Difference::kDriveLetters},
+  });
+}
+
 std::vector<E2eCase> MakeCases() {
   std::vector<E2eCase> cases;
   Extracting(cases);
@@ -296,6 +340,7 @@ std::vector<E2eCase> MakeCases() {
   HugePackedSize(cases);
   DeviceNames(cases);
   HostileNames(cases);
+  WindowsNames(cases);
   return cases;
 }
 

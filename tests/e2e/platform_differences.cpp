@@ -51,6 +51,16 @@ const std::vector<Lack>& Lacks() {
       {Difference::kSymbolicLinks, Platform::kWindows,
        "wine 8.0 shows a host symbolic link as the file it points to, not as a reparse point, so the "
        "Windows build's refusal of reparse points cannot be seen under wine"},
+      {Difference::kWindowsNames, Platform::kLinux,
+       "Linux names may hold < > : \" | ? * and end in dots; the Windows name rules are the Windows "
+       "build's"},
+      {Difference::kWindowsNames, Platform::kDos,
+       "DOS names are 8.3 names; the Windows name rules are the Windows build's"},
+      {Difference::kDriveLetters, Platform::kLinux,
+       "the Linux build drops a drive letter: C:\\TMP\\ is TMP under the current folder"},
+      {Difference::kDriveLetters, Platform::kDos,
+       "the case names its folder through wine's drive Z:, the host's root; DOSBox's drives are its "
+       "own mounts"},
       {Difference::kSignals, Platform::kWindows, "the Linux-only tests start the Linux stub"},
       {Difference::kTerminal, Platform::kWindows, "the Linux-only tests start the Linux stub"},
       {Difference::kSmallDisk, Platform::kWindows, "the Linux-only tests start the Linux stub"},

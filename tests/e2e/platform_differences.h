@@ -16,6 +16,8 @@ enum class Difference {
   kSymbolicLinks,       // a case can place symbolic links in its folder
   kUnicodeNames,        // code page 437 letters of a stored name become Unicode in the host's name
   kLongNameCharacters,  // names may hold characters an 8.3 name may not (; ] and the like)
+  kWindowsNames,        // names hold no < > : " | ? * and end in no dot or space; CONIN$ is a device
+  kDriveLetters,        // a drive letter names a drive of the host (wine's Z: is the host's root)
   kSignals,             // a run can be interrupted by a signal (tests/e2e/linux_only_test.cpp)
   kTerminal,            // a run can be given a terminal (tests/e2e/linux_only_test.cpp)
   kSmallDisk,           // a run can be given a disk that fills up (tests/e2e/linux_only_test.cpp)
