@@ -47,11 +47,25 @@ void Place(const std::string& folder, const Tree& tree) {
   }
 }
 
+// The bare stub's ArchiveOffset is its own size already; SelfName is the name the program is shipped
+// under, which DOS 2, with no path of the program's own, finds it by.
+bool SetSelfName(std::string& image, const std::string& selfName) {
+  static const std::string kTag("sfxstub-fields\0\x01", 16);
+  constexpr size_t kSelfNameSize = 13;
+  const size_t tag = image.find(kTag);
+  if (tag == std::string::npos || selfName.size() >= kSelfNameSize) return false;
+  std::string field = selfName;
+  field.resize(kSelfNameSize, '\0');
+  image.replace(tag + kTag.size() + 4, kSelfNameSize, field);
+  return true;
+}
+
 // Makes the self-extracting file; returns why it could not be made, or "".
 std::string MakeProgram(const Runner& runner, const E2eCase& c, const std::string& sources,
                         const std::string& program) {
   if (c.archive) {
     std::string image = test::ReadFile(runner.stub());
+    if (!SetSelfName(image, c.program)) return runner.stub() + " carries no field tag";
     image.append(c.archive->begin(), c.archive->end());
     test::WriteFile(program, image);
   } else {

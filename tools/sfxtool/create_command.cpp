@@ -64,7 +64,8 @@ constexpr const char* kHelp =
     "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT), and a notice says so;\n"
     "OUT's DOS name is made the same way. Comments name members by their stored names, in any\n"
     "case. Comments are UTF-8 and are stored in code page 437 with CR LF line ends. A member holds\n"
-    "at most 30081023 bytes. Every FILE is checked before anything is packed.\n";
+    "at most 30081023 bytes. Every FILE and comment file is checked before anything is\n"
+    "packed.\n";
 
 const OptionDefinition kOptions[] = {
     {"method", 'm', true},       {"max-bits", 0, true},
@@ -166,6 +167,14 @@ std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const P
     throw ToolError("", "give --rename or --strict-names, not both");
   }
   CheckInputs(paths);
+  // Comment files are read after the packing; a missing one must not cost a long run first.
+  std::vector<std::string> commentFiles = parsed.All("comment-file");
+  for (const std::string& arg : parsed.All("member-comment-file")) {
+    if (size_t equals = arg.find('='); equals != std::string::npos) {
+      commentFiles.push_back(arg.substr(equals + 1));
+    }
+  }
+  for (const std::string& file : commentFiles) ReadableFileSize(file);
   std::vector<std::string> names =
       NameMembers(paths, parsed.Has("strict-names"), !parsed.Has("quiet"));
   std::vector<InputFile> inputs(paths.size());
