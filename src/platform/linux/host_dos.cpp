@@ -51,13 +51,11 @@ bool ReplacementPath(const HostPath& target, unsigned serial, char* out) {
 }
 
 // Deletes path if it still names the file open as descriptor: never a file someone put there since.
-void DeleteIfSameFile(const char* path, int descriptor) {
+bool DeleteIfSameFile(const char* path, int descriptor) {
   struct stat open;
   struct stat named;
-  if (fstat(descriptor, &open) == 0 && lstat(path, &named) == 0 && open.st_dev == named.st_dev &&
-      open.st_ino == named.st_ino) {
-    unlink(path);
-  }
+  return fstat(descriptor, &open) == 0 && lstat(path, &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino && unlink(path) == 0;
 }
 
 bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0; }
@@ -94,6 +92,7 @@ struct HostDos::State {
   HostConsole console;
   ConventionalMemory memory{kFirstSegment, kArenaParagraphs};
   OpenFile files[kMaxOpenFiles];
+  DirectoryIndex index;
   unsigned replacements = 0;  // makes each replacement's name new within the run
 
   OpenFile* Find(DosHandle handle) {
@@ -140,22 +139,32 @@ struct HostDos::State {
     return taken;
   }
 
+  // An output file just made by this run under path.
+  DosResult TakeNewOutput(int slot, int descriptor, const char* path, const char* replacement) {
+    index.Added(replacement[0] != 0 ? replacement : path);
+    return TakeOutput(slot, descriptor, path, replacement);
+  }
+
   // Closes the file; an output is kept (a replacement put in place of the file it replaces) or
   // discarded.
   uint16_t Close(OpenFile& file, bool keep = true) {
     InterruptBlock block;
     ForgetPartialOutput(file.descriptor);
     uint16_t error = 0;
+    const char* written = file.replacement[0] != 0 ? file.replacement : file.path;
     if (!keep) {
-      DeleteIfSameFile(file.replacement[0] != 0 ? file.replacement : file.path, file.descriptor);
+      if (DeleteIfSameFile(written, file.descriptor)) index.Removed(written);
     } else if (file.stamped && futimens(file.descriptor, file.stamp) != 0) {
       error = DosErrorFromErrno(errno);
     }
     if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
-    if (keep && file.replacement[0] != 0 && rename(file.replacement, file.path) != 0) {
-      // The old file stays, and nothing of the new one is left.
-      if (error == 0) error = DosErrorFromErrno(errno);
-      unlink(file.replacement);
+    if (keep && file.replacement[0] != 0) {
+      if (rename(file.replacement, file.path) != 0) {
+        // The old file stays, and nothing of the new one is left.
+        if (error == 0) error = DosErrorFromErrno(errno);
+        unlink(file.replacement);
+      }
+      index.Removed(file.replacement);
     }
     file = OpenFile{};
     return error;
@@ -207,9 +216,10 @@ void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = are
 
 DosResult HostDos::FindFirst(const char* path, uint16_t) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
-  struct stat status;
-  if (stat(host.text, &status) != 0) {
+  if (uint16_t error = ResolveDosPath(path, host, state_->index)) return {error, 0};
+  // A link is found as the file it leads to (Create refuses it later).
+  struct stat status = host.entry;
+  if ((!host.exists || S_ISLNK(status.st_mode)) && stat(host.text, &status) != 0) {
     uint16_t error = DosErrorForPath(errno, host);
     return {error == kDosFileNotFound ? uint16_t{kDosNoMoreFiles} : error, 0};
   }
@@ -239,7 +249,7 @@ DosResult HostDos::FindFirst(const char* path, uint16_t) {
 
 DosResult HostDos::Create(const char* path, uint16_t) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->index)) return {error, 0};
   if (host.exists && S_ISLNK(host.entry.st_mode)) return {kDosAccessDenied, 0};
   int slot = state_->FreeSlot();
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
@@ -248,7 +258,7 @@ DosResult HostDos::Create(const char* path, uint16_t) {
   InterruptBlock block;
   if (!host.exists) {
     int descriptor = open(host.text, kFlags | O_CREAT | O_EXCL, 0666);
-    if (descriptor >= 0) return state_->TakeOutput(slot, descriptor, host.text, "");
+    if (descriptor >= 0) return state_->TakeNewOutput(slot, descriptor, host.text, "");
     // A file that appeared since the look is replaced as one found (a link there is refused below).
     if (errno != EEXIST) return {DosErrorForPath(errno, host), 0};
   }
@@ -280,7 +290,7 @@ DosResult HostDos::Create(const char* path, uint16_t) {
     // The owner where the host allows it, then the permission bits, which a change of owner clears.
     [[maybe_unused]] int owned = fchown(descriptor, status.st_uid, status.st_gid);
     fchmod(descriptor, status.st_mode & 07777);
-    return state_->TakeOutput(slot, descriptor, host.text, replacement);
+    return state_->TakeNewOutput(slot, descriptor, host.text, replacement);
   }
   if (errno != EACCES && errno != EPERM && errno != EROFS) {
     error = DosErrorFromErrno(errno);
@@ -301,7 +311,7 @@ DosResult HostDos::Open(const char* path, uint8_t accessMode) {
   if ((accessMode & 3) == 3) return {kDosInvalidFunction, 0};
   int mode = kModes[accessMode & 3];
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->index)) return {error, 0};
   int slot = state_->FreeSlot();
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
   int descriptor = open(host.text, mode | O_CLOEXEC | O_NOCTTY);
@@ -369,9 +379,10 @@ DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
 
 DosResult HostDos::Delete(const char* path) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->index)) return {error, 0};
   if (host.exists && S_ISREG(host.entry.st_mode) && IsReadOnly(host.entry)) return {kDosAccessDenied, 0};
   if (unlink(host.text) != 0) return {DosErrorForPath(errno, host), 0};
+  state_->index.Removed(host.text);
   return {};
 }
 

@@ -1,6 +1,5 @@
 #include "platform/linux/host_paths.h"
 
-#include <dirent.h>
 #include <errno.h>
 
 #include <cstring>
@@ -18,47 +17,27 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 bool HasDrive(const char* path) { return IsAsciiLetter(path[0]) && path[1] == ':'; }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
-
-// Replaces the name at path.text + path.nameStart by an entry of its directory that matches it in
-// all but ASCII case. Of several such entries the first in byte order wins, so the choice does not
-// depend on the order of the directory.
-bool FindCaseVariant(HostPath& path) {
+// Replaces the name at path.text + path.nameStart, which names no entry, by the entry of its
+// directory that matches it in all but ASCII case, if there is one. An index that no longer fits the
+// directory (the entry it offers is gone) is read again once; the name as given stays otherwise.
+void MatchCaseVariant(HostPath& path, DirectoryIndex& index) {
   char* name = path.text + path.nameStart;
-  DIR* directory;
-  if (path.nameStart == 0) {
-    directory = opendir(".");
-  } else {
-    char saved = *name;
-    *name = 0;
-    directory = opendir(path.text);
-    *name = saved;
+  char given[NAME_MAX + 1];
+  if (std::strlen(name) >= sizeof given) return;
+  std::strcpy(given, name);
+  const size_t room = sizeof path.text - path.nameStart;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!index.FindVariant(path.text, path.nameStart, given, name, room)) break;
+    path.exists = lstat(path.text, &path.entry) == 0;
+    if (path.exists) return;
+    index.Refresh(path.text, path.nameStart);
   }
-  if (directory == nullptr) return false;
-  char best[NAME_MAX + 1] = {};
-  while (const dirent* entry = readdir(directory)) {
-    if (EqualIgnoringAsciiCase(entry->d_name, name) &&
-        (best[0] == 0 || std::strcmp(entry->d_name, best) < 0)) {
-      std::strcpy(best, entry->d_name);
-    }
-  }
-  closedir(directory);
-  size_t length = std::strlen(best);
-  if (length == 0 || path.nameStart + length >= sizeof path.text) return false;
-  std::memcpy(name, best, length + 1);
-  return true;
+  std::strcpy(name, given);
 }
 
 }  // namespace
 
-uint16_t ResolveDosPath(const char* dosPath, HostPath& path) {
+uint16_t ResolveDosPath(const char* dosPath, HostPath& path, DirectoryIndex& index) {
   const char* source = HasDrive(dosPath) ? dosPath + 2 : dosPath;
   size_t used = 0;
   // Once a component is missing nothing below it can exist, so matching stops there.
@@ -82,9 +61,9 @@ uint16_t ResolveDosPath(const char* dosPath, HostPath& path) {
     }
     path.text[used] = 0;
     path.exists = matching && lstat(path.text, &path.entry) == 0;
-    if (matching && !path.exists && errno == ENOENT && FindCaseVariant(path)) {
+    if (matching && !path.exists && errno == ENOENT) {
+      MatchCaseVariant(path, index);
       used = std::strlen(path.text);
-      path.exists = lstat(path.text, &path.entry) == 0;
     }
     matching = path.exists;
   }

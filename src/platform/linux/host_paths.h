@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/linux/host_directory_index.h"
+
 namespace sfx {
 
 struct HostPath {
@@ -18,9 +20,9 @@ struct HostPath {
 };
 
 // Maps dosPath onto the host. Each component that names no entry exactly is replaced by an entry of
-// its directory that differs only in ASCII case; with no such entry the name is kept as given.
-// Returns 0, or kDosPathNotFound when the host form is too long.
-uint16_t ResolveDosPath(const char* dosPath, HostPath& path);
+// its directory that differs only in ASCII case, found through index; with no such entry the name is
+// kept as given. Returns 0, or kDosPathNotFound when the host form is too long.
+uint16_t ResolveDosPath(const char* dosPath, HostPath& path, DirectoryIndex& index);
 
 // The DOS error code for a host call on path that failed with error: a missing entry in an existing
 // directory is "file not found", a missing directory "path not found".
