@@ -124,6 +124,13 @@ struct DirectoryIndex::Directory {
     }
   }
 
+  bool Contains(const char* name) const {
+    for (size_t at = Start(name); slots[at] != kEmpty; at = Next(at)) {
+      if (slots[at] != kRemoved && std::strcmp(NameAt(slots[at]), name) == 0) return true;
+    }
+    return false;
+  }
+
   const char* BestVariant(const char* name) const {
     const char* best = nullptr;
     for (size_t at = Start(name); slots[at] != kEmpty; at = Next(at)) {
@@ -159,7 +166,6 @@ DirectoryIndex::Directory* DirectoryIndex::Read(const char* directory, size_t di
   while (whole) {
     const dirent* entry = readdir(stream);
     if (entry == nullptr) break;
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     whole = read->Insert(entry->d_name);
   }
   if (stream != nullptr) closedir(stream);
@@ -188,46 +194,53 @@ DirectoryIndex::Directory* DirectoryIndex::Lookup(const char* directory, size_t 
   return read;
 }
 
-bool DirectoryIndex::FindVariant(const char* directory, size_t directoryLength, const char* name,
-                                 char* variant, size_t room) {
+bool DirectoryIndex::Find(const char* directory, size_t directoryLength, const char* name, char* found,
+                          size_t room) {
   Directory* indexed = Lookup(directory, directoryLength);
   if (indexed == nullptr) return false;
-  const char* best = indexed->BestVariant(name);
+  const char* best = indexed->Contains(name) ? name : indexed->BestVariant(name);
   if (best == nullptr || std::strlen(best) >= room) return false;
-  std::strcpy(variant, best);
+  std::memmove(found, best, std::strlen(best) + 1);
   return true;
 }
 
-void DirectoryIndex::Refresh(const char* directory, size_t directoryLength) {
-  for (Directory* known = directories_; known != nullptr; known = known->next) {
-    if (known->keyLength == directoryLength && std::memcmp(known->key, directory, directoryLength) == 0) {
-      known->stale = true;
-    }
-  }
-}
-
-DirectoryIndex::Directory* DirectoryIndex::Indexed(const char* path, const char*& name) {
-  const char* slash = std::strrchr(path, '/');
-  name = slash == nullptr ? path : slash + 1;
-  const size_t directoryLength = static_cast<size_t>(name - path);
+DirectoryIndex::Directory* DirectoryIndex::Indexed(const char* directory, size_t directoryLength) const {
   for (Directory* known = directories_; known != nullptr; known = known->next) {
     if (!known->stale && known->keyLength == directoryLength &&
-        std::memcmp(known->key, path, directoryLength) == 0) {
+        std::memcmp(known->key, directory, directoryLength) == 0) {
       return known;
     }
   }
   return nullptr;
 }
 
+bool DirectoryIndex::IsRead(const char* directory, size_t directoryLength) const {
+  return Indexed(directory, directoryLength) != nullptr;
+}
+
+void DirectoryIndex::Refresh(const char* directory, size_t directoryLength) {
+  if (Directory* known = Indexed(directory, directoryLength)) known->stale = true;
+}
+
+namespace {
+
+// The length of path's directory part, up to and including its last separator.
+size_t DirectoryLength(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? 0 : static_cast<size_t>(slash + 1 - path);
+}
+
+}  // namespace
+
 void DirectoryIndex::Added(const char* path) {
-  const char* name;
-  Directory* indexed = Indexed(path, name);
-  if (indexed != nullptr && !indexed->Insert(name)) indexed->stale = true;
+  const size_t length = DirectoryLength(path);
+  Directory* indexed = Indexed(path, length);
+  if (indexed != nullptr && !indexed->Insert(path + length)) indexed->stale = true;
 }
 
 void DirectoryIndex::Removed(const char* path) {
-  const char* name;
-  if (Directory* indexed = Indexed(path, name)) indexed->Erase(name);
+  const size_t length = DirectoryLength(path);
+  if (Directory* indexed = Indexed(path, length)) indexed->Erase(path + length);
 }
 
 }  // namespace sfx

@@ -19,11 +19,13 @@ class DirectoryIndex {
   DirectoryIndex& operator=(const DirectoryIndex&) = delete;
 
   // The entry of directory (host path text up to and including its last separator; empty for the
-  // current directory) whose name equals name but for ASCII case; of several, the first in byte
-  // order, so that the choice does not depend on the order of the directory. Copied into variant
-  // (room bytes); false when there is none, or the directory cannot be read.
-  bool FindVariant(const char* directory, size_t directoryLength, const char* name, char* variant,
-                   size_t room);
+  // current directory) named name, or else the one whose name equals it but for ASCII case; of
+  // several, the first in byte order, so that the choice does not depend on the order of the
+  // directory. Copied into found (room bytes); false when there is none, or the directory cannot be
+  // read.
+  bool Find(const char* directory, size_t directoryLength, const char* name, char* found, size_t room);
+  // The directory has been read and not changed since but by the run itself, as far as it knows.
+  bool IsRead(const char* directory, size_t directoryLength) const;
   // Reads the directory again at its next lookup.
   void Refresh(const char* directory, size_t directoryLength);
 
@@ -35,7 +37,7 @@ class DirectoryIndex {
   struct Directory;
   Directory* Lookup(const char* directory, size_t directoryLength);
   static Directory* Read(const char* directory, size_t directoryLength);
-  Directory* Indexed(const char* path, const char*& name);
+  Directory* Indexed(const char* directory, size_t directoryLength) const;
 
   Directory* directories_ = nullptr;
 };

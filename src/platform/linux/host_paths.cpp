@@ -17,22 +17,39 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 bool HasDrive(const char* path) { return IsAsciiLetter(path[0]) && path[1] == ':'; }
 
-// Replaces the name at path.text + path.nameStart, which names no entry, by the entry of its
-// directory that matches it in all but ASCII case, if there is one. An index that no longer fits the
-// directory (the entry it offers is gone) is read again once; the name as given stays otherwise.
-void MatchCaseVariant(HostPath& path, DirectoryIndex& index) {
+// Looks up the component at path.text + path.nameStart: the entry of that name, else one that
+// differs from it only in ASCII case, else nothing, and the name stays as given. Once its directory
+// has been read, the index answers without a look at the directory; before, an exact name needs no
+// index. An entry that the index offers but is gone has been changed by someone else: the directory
+// is read again.
+void LookUpComponent(HostPath& path, DirectoryIndex& index) {
   char* name = path.text + path.nameStart;
   char given[NAME_MAX + 1];
-  if (std::strlen(name) >= sizeof given) return;
-  std::strcpy(given, name);
+  const size_t length = std::strlen(name);
+  if (length >= sizeof given) {
+    path.exists = lstat(path.text, &path.entry) == 0;
+    if (!path.exists) path.missing = errno;
+    return;
+  }
+  std::memcpy(given, name, length + 1);
   const size_t room = sizeof path.text - path.nameStart;
+  bool indexed = index.IsRead(path.text, path.nameStart);
+  if (!indexed) {
+    path.exists = lstat(path.text, &path.entry) == 0;
+    if (path.exists || errno != ENOENT) {
+      if (!path.exists) path.missing = errno;
+      return;
+    }
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!index.FindVariant(path.text, path.nameStart, given, name, room)) break;
+    if (!index.Find(path.text, path.nameStart, given, name, room)) break;
     path.exists = lstat(path.text, &path.entry) == 0;
     if (path.exists) return;
     index.Refresh(path.text, path.nameStart);
   }
-  std::strcpy(name, given);
+  std::memcpy(name, given, length + 1);
+  path.exists = false;
+  path.missing = ENOENT;
 }
 
 }  // namespace
@@ -42,7 +59,9 @@ uint16_t ResolveDosPath(const char* dosPath, HostPath& path, DirectoryIndex& ind
   size_t used = 0;
   // Once a component is missing nothing below it can exist, so matching stops there.
   bool matching = true;
+  bool inDirectory = true;  // the entry before the component is a directory: the current one first
   path.exists = false;
+  path.missing = ENOENT;
   path.nameStart = 0;
   while (*source != 0) {
     if (IsSeparator(*source)) {
@@ -60,10 +79,11 @@ uint16_t ResolveDosPath(const char* dosPath, HostPath& path, DirectoryIndex& ind
       used += length;
     }
     path.text[used] = 0;
-    path.exists = matching && lstat(path.text, &path.entry) == 0;
-    if (matching && !path.exists && errno == ENOENT) {
-      MatchCaseVariant(path, index);
+    path.inDirectory = matching && inDirectory;
+    if (matching) {
+      LookUpComponent(path, index);
       used = std::strlen(path.text);
+      inDirectory = path.exists && S_ISDIR(path.entry.st_mode);
     }
     matching = path.exists;
   }
@@ -73,7 +93,7 @@ uint16_t ResolveDosPath(const char* dosPath, HostPath& path, DirectoryIndex& ind
 
 uint16_t DosErrorForPath(int error, const HostPath& path) {
   if (error != ENOENT) return DosErrorFromErrno(error);
-  if (path.nameStart == 0) return kDosFileNotFound;
+  if (path.nameStart == 0 || path.inDirectory) return kDosFileNotFound;
   char directory[PATH_MAX];
   std::memcpy(directory, path.text, path.nameStart);
   directory[path.nameStart] = 0;

@@ -17,6 +17,8 @@ struct HostPath {
   size_t nameStart = 0;    // where the last component begins in text
   bool exists = false;     // the last component names an existing entry (a dangling link too)
   struct stat entry = {};  // that entry, links not followed
+  int missing = 0;         // else the error of the lookup that failed
+  bool inDirectory = false;  // the entries before the last component were found, the last a directory
 };
 
 // Maps dosPath onto the host. Each component that names no entry exactly is replaced by an entry of

@@ -254,7 +254,8 @@ TEST_F(HostDosPaths, CaseMatchingFollowsTheLayersOwnChanges) {
 }
 
 // Names that others change during the run may be missed, but never lead to the wrong file: an entry
-// that is gone is looked for again, and a name that was missed makes a file of its own.
+// that is gone is looked for again, a name that was missed makes a file of its own, and a file that
+// turns up where none was seen is left alone.
 TEST_F(HostDosPaths, NamesChangedByOthersNeverLeadToTheWrongFile) {
   WriteFile("old.txt", "old");
   EXPECT_EQ(OpenAndRead(dos_, "OLD.TXT"), "old");
@@ -267,6 +268,11 @@ TEST_F(HostDosPaths, NamesChangedByOthersNeverLeadToTheWrongFile) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"LATE.TXT", "late.txt"}));
   EXPECT_EQ(ReadFile("late.txt"), "someone else's");
   EXPECT_EQ(ReadFile("LATE.TXT"), "ours");
+  // A file of the very name, made after the look, was never asked about: it is not replaced.
+  WriteFile("EXACT.TXT", "someone else's");
+  EXPECT_EQ(dos_.Create("EXACT.TXT", 0).error, kDosAccessDenied);
+  EXPECT_EQ(ReadFile("EXACT.TXT"), "someone else's");
+  EXPECT_FALSE(dos_.FindFirst("EXACT.TXT", 7).Failed());  // seen once the directory is read again
 }
 
 using HostDosErrors = HostDosTest;
