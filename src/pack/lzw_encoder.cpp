@@ -173,11 +173,17 @@ std::vector<uint8_t> LzwEncode(std::span<const uint8_t> data, uint8_t maxBits) {
 LzwEncoder::LzwEncoder(uint8_t method, uint8_t maxBits)
     : method_(method), maxBits_(method == 8 ? maxBits : 13) {}
 
-std::vector<uint8_t> LzwEncoder::Encode(std::span<const uint8_t> data) const {
-  if (method_ != 8) return LzwEncode(data, maxBits_);
-  std::vector<uint8_t> packed{maxBits_};
-  std::vector<uint8_t> codes = LzwEncode(RunEncode(data), maxBits_);
-  packed.insert(packed.end(), codes.begin(), codes.end());
+std::vector<uint8_t> LzwEncoder::Encode(std::span<const uint8_t> data,
+                                        const ProgressReport& report) const {
+  std::vector<uint8_t> packed;
+  if (method_ != 8) {
+    packed = LzwEncode(data, maxBits_);
+  } else {
+    packed.push_back(maxBits_);
+    std::vector<uint8_t> codes = LzwEncode(RunEncode(data), maxBits_);
+    packed.insert(packed.end(), codes.begin(), codes.end());
+  }
+  if (report) report(data.size());
   return packed;
 }
 

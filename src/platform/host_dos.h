@@ -40,6 +40,10 @@ class HostDos final : public Dos {
   // Discarded, a file that Create made is deleted, a replacement with it: the file it was to
   // replace stays untouched. The path is the one Create was given.
   DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
+  // What the system's names cannot hold: nothing beyond the name checks on Linux; on Windows
+  // < > : " | ? * anywhere, and a dot or a space at the end.
+  const char* BytesNamesCannotHold() override;
+  const char* BytesNamesCannotEndIn() override;
   DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;

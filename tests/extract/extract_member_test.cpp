@@ -162,6 +162,33 @@ TEST(ExtractMember, StoredNamesThatCannotBeUsedAsTheyStand) {
   }
 }
 
+// A system whose names refuse some bytes (Windows: < > : " | ? *, and a trailing dot or space) gets
+// '_' for each, announced, so that no file lands under another name than the one shown.
+TEST(ExtractMember, BytesTheSystemsNamesRefuseBecomeUnderscores) {
+  struct NameCase {
+    std::string stored;
+    std::string console;
+    std::string file;
+  };
+  const NameCase cases[] = {
+      {"A<B>|C\"?*", "Name the system cannot hold, changed to A_B__C___\r\n" + Finished("A_B__C___"), "A_B__C___"},
+      {"README. .", "Name the system cannot hold, changed to README___\r\n" + Finished("README___"), "README___"},
+      {"A.B C", Finished("A.B C"), "A.B C"},
+      {"X:A?", "Name with a directory part, reduced to A?\r\nName the system cannot hold, changed to A_\r\n" +
+                   Finished("A_"), "A_"},
+  };
+  for (const NameCase& c : cases) {
+    test::MemberSpec member;
+    member.name = c.stored;
+    member.packed = member.expanded = Bytes("x");
+    StubRun stub(ArchiveBuilder().Member(member).EndMarker().bytes());
+    stub.dos.SetNameRules("<>:\"|?*", ". ");
+    EXPECT_EQ(stub.Run(), 0) << c.stored;
+    EXPECT_EQ(stub.dos.Console(), c.console);
+    EXPECT_TRUE(stub.dos.Exists(c.file)) << c.stored;
+  }
+}
+
 TEST(ExtractMember, AnOutputPathOverEightyBytesIsRefused) {
   const std::string directory(70, 'D');  // 71 bytes of prefix
   StubRun stub(ArchiveBuilder().Stored("ABCDEFGH.TXT", Bytes("x")).Stored("A", Bytes("y")).EndMarker().bytes(),

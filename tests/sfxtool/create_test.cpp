@@ -215,6 +215,8 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
       {{"create", "out.exe", "long-name.txt", "a.txt", "missing.txt"},
        "sfxtool: missing.txt: No such file or directory\n"},
       {{"create", "out.exe", "a.txt", "/dev/null"}, "sfxtool: /dev/null: not a regular file\n"},
+      {{"create", "--member-comment-file", "a.txt=gone.txt", "out.exe", "long-name.txt", "a.txt"},
+       "sfxtool: gone.txt: No such file or directory\n"},
       {{"create", "out.exe", "a.txt", "big.bin"},
        "sfxtool: big.bin: 30081024 bytes, larger than 30081023 bytes, the most a member can "
        "hold\n"},

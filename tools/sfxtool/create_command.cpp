@@ -9,6 +9,7 @@
 #include "member_names.h"
 #include "method_names.h"
 #include "options.h"
+#include "pack_options.h"
 #include "pack/archive_writer.h"
 #include "pack/comment_text.h"
 #include "pack/cp437.h"
@@ -30,9 +31,13 @@ constexpr const char* kHelp =
     "Packs each FILE as a member and writes the self-extracting file OUT, or with --archive-only\n"
     "the plain archive.\n"
     "\n"
-    "  -m, --method METHOD     best (default: each member packed by every method and the\n"
-    "                          smallest kept, stored when nothing is smaller), 2 or stored,\n"
-    "                          3 or run, 8 or lzw+run, 9 or lzw, 10 or dict, 11 or window\n"
+    "  -m, --method METHOD     best (default: each member packed by the methods that can\n"
+    "                          pack it smallest, judged on samples of it, and the smallest\n"
+    "                          kept, stored when nothing is smaller), 2 or stored, 3 or run,\n"
+    "                          8 or lzw+run, 9 or lzw, 10 or dict, 11 or window\n"
+    "  -1 ... -9               the effort of packing: -1 fastest, -9 smallest (default -6)\n"
+    "  -j, --jobs N            pack on N threads (default: one per processor); the output is\n"
+    "                          the same for every N\n"
     "      --max-bits N        method 8: the largest code width, 9 to 13 (default 13)\n"
     "  -r, --recursive         pack the files in each DIR and its subdirectories; the archive\n"
     "                          has no folders, so each becomes a member under its own name\n"
@@ -58,7 +63,8 @@ constexpr const char* kHelp =
     "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT), and a notice says so;\n"
     "OUT's DOS name is made the same way. Comments name members by their stored names, in any\n"
     "case. Comments are UTF-8 and are stored in code page 437 with CR LF line ends. A member holds\n"
-    "at most 30081023 bytes. Every FILE is checked before anything is packed.\n";
+    "at most 30081023 bytes. Every FILE and comment file is checked before anything is\n"
+    "packed.\n";
 
 const OptionDefinition kOptions[] = {
     {"method", 'm', true},       {"max-bits", 0, true},
@@ -71,6 +77,12 @@ const OptionDefinition kOptions[] = {
     {"member-comment-file", 0, true}, {"quiet", 'q', false},
     {"help", 'h', false},
 };
+
+std::vector<OptionDefinition> CreateOptions() {
+  std::vector<OptionDefinition> options(std::begin(kOptions), std::end(kOptions));
+  options.insert(options.end(), kPackEffortOptions.begin(), kPackEffortOptions.end());
+  return options;
+}
 
 // Tried in this order by best, so that stored wins every tie.
 constexpr uint8_t kMethods[] = {2, 3, 8, 9, 10, 11};
@@ -108,6 +120,7 @@ std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
     }
     options.maxBits = static_cast<uint8_t>(bits);
   }
+  options.level = CompressionLevel(parsed);
   std::vector<std::unique_ptr<Encoder>> encoders;
   for (uint8_t method : methods) {
     auto encoder = MakeEncoder(method, options);
@@ -157,6 +170,14 @@ std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const P
     throw ToolError("", "give --rename or --strict-names, not both");
   }
   CheckInputs(paths);
+  // Comment files are read after the packing; a missing one must not cost a long run first.
+  std::vector<std::string> commentFiles = parsed.All("comment-file");
+  for (const std::string& arg : parsed.All("member-comment-file")) {
+    if (size_t equals = arg.find('='); equals != std::string::npos) {
+      commentFiles.push_back(arg.substr(equals + 1));
+    }
+  }
+  for (const std::string& file : commentFiles) ReadableFileSize(file);
   std::vector<std::string> names =
       NameMembers(paths, parsed.Has("strict-names"), !parsed.Has("quiet"));
   std::vector<InputFile> inputs(paths.size());
@@ -167,19 +188,19 @@ std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const P
   return inputs;
 }
 
-void PackInput(InputFile& input, const std::vector<std::unique_ptr<Encoder>>& encoders,
+void PackInput(InputFile& input, const std::vector<std::unique_ptr<Encoder>>& encoders, int level,
                ProgressLine& progress, const std::string& step) {
   std::time_t modified = 0;
   std::vector<uint8_t> contents = ReadWholeFile(input.path, &modified);
-  std::vector<const Encoder*> tried;
-  for (const auto& encoder : encoders) tried.push_back(encoder.get());
+  std::vector<const Encoder*> all;
+  for (const auto& encoder : encoders) all.push_back(encoder.get());
   std::string label = "sfxtool: packing " + Cp437ToUtf8(input.dosName) + " (" + step + ")";
-  auto showEncoder = [&](const Encoder& encoder) {
-    progress.Show(tried.size() > 1 ? label + " method " + std::to_string(encoder.Method()) : label);
-  };
+  progress.ShowShare(label, 0, contents.size());
+  auto showShare = [&](size_t done) { progress.ShowShare(label, done, contents.size()); };
   try {
-    input.member =
-        PackMemberSmallest(input.dosName, ToDosDateTime(modified), contents, tried, showEncoder);
+    CheckContentsSize(contents);
+    input.member = PackMemberSmallest(input.dosName, ToDosDateTime(modified), contents,
+                                      LikelyWinners(contents, all, level), showShare);
   } catch (const PackError& error) {
     throw ToolError(input.path, error.what());
   }
@@ -213,7 +234,7 @@ Archive BuildArchive(const ParsedArgs& parsed, std::span<const std::string> oper
   if (inputs.empty()) throw ToolError("", "no files to pack");
   ProgressLine progress(!quiet);
   for (size_t i = 0; i < inputs.size(); ++i) {
-    PackInput(inputs[i], encoders, progress,
+    PackInput(inputs[i], encoders, CompressionLevel(parsed), progress,
               std::to_string(i + 1) + " of " + std::to_string(inputs.size()));
   }
   progress.Clear();
@@ -241,7 +262,7 @@ Archive BuildArchive(const ParsedArgs& parsed, std::span<const std::string> oper
 }  // namespace
 
 int RunCreate(std::span<const std::string> args) {
-  ParsedArgs parsed = ParseArgs(args, kOptions, "create");
+  ParsedArgs parsed = ParseArgs(args, CreateOptions(), "create");
   if (parsed.Has("help")) {
     std::fputs(kHelp, stdout);
     return kExitSuccess;

@@ -144,7 +144,7 @@ DosResult FakeDos::Open(const char* path, uint8_t) {
   if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
   if (files_.count(name) == 0) return {kDosFileNotFound, 0};
   DosHandle handle = NewHandle();
-  handles_[handle] = OpenFile{name, 0, false};
+  handles_[handle] = OpenFile{name, 0, false, {}};
   return {0, handle};
 }
 

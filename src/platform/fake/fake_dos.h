@@ -30,6 +30,11 @@ class FakeDos final : public Dos {
   // WorkArea (2514 paragraphs) is taken.
   void SetFreeAfterWorkArea(uint16_t paragraphs) { SetArenaParagraphs(1024 + 2514 + paragraphs); }
   void PressKeys(const std::string& keys);
+  // The bytes this DOS's names cannot hold and cannot end in, as a host's layer may refuse them.
+  void SetNameRules(std::string cannotHold, std::string cannotEndIn) {
+    cannotHold_ = std::move(cannotHold);
+    cannotEndIn_ = std::move(cannotEndIn);
+  }
 
   void AddFile(const std::string& path, std::vector<uint8_t> bytes, bool readOnly = false,
                uint16_t date = 0, uint16_t time = 0);
@@ -86,6 +91,8 @@ class FakeDos final : public Dos {
   uint8_t* SegmentAddress(uint16_t segment) override { return memory_->Address(segment); }
   DosResult ResizeProgramBlock(uint16_t paragraphs) override { return memory_->ResizeProgramBlock(paragraphs); }
   void Terminate(uint8_t exitStatus) override { exitCode_ = exitStatus; }
+  const char* BytesNamesCannotHold() override { return cannotHold_.c_str(); }
+  const char* BytesNamesCannotEndIn() override { return cannotEndIn_.c_str(); }
 
   static std::string Normalise(const std::string& path);
 
@@ -116,6 +123,8 @@ class FakeDos final : public Dos {
   DosHandle NewHandle();
 
   std::string commandTail_;
+  std::string cannotHold_;
+  std::string cannotEndIn_;
   std::vector<uint8_t> environment_;
   DosVersion version_{5, 0};
   std::unique_ptr<ConventionalMemory> memory_;

@@ -449,6 +449,9 @@ DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t tim
   return {};
 }
 
+const char* HostDos::BytesNamesCannotHold() { return ""; }
+const char* HostDos::BytesNamesCannotEndIn() { return ""; }
+
 DosResult HostDos::AllocateMemory(uint16_t paragraphs) { return state_->memory.Allocate(paragraphs); }
 uint8_t* HostDos::SegmentAddress(uint16_t segment) { return state_->memory.Address(segment); }
 DosResult HostDos::ResizeProgramBlock(uint16_t paragraphs) {

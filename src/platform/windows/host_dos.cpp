@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "platform/conventional_memory.h"
+#include "platform/device_names.h"
 #include "platform/windows/host_console.h"
 #include "platform/windows/host_interrupt.h"
 #include "platform/windows/host_paths.h"
@@ -212,6 +213,8 @@ uint8_t* HostDos::GetDiskTransferAddress() { return state_->transferArea; }
 void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = area; }
 
 DosResult HostDos::FindFirst(const char* path, uint16_t) {
+  // A device is no file: the program then creates the name, which is refused.
+  if (IsWindowsDeviceName(path)) return {kDosNoMoreFiles, 0};
   WidePath host;
   if (uint16_t error = ResolveDosPath(path, host)) return {error == kDosFileNotFound ? uint16_t{kDosNoMoreFiles} : error, 0};
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -240,6 +243,8 @@ DosResult HostDos::FindFirst(const char* path, uint16_t) {
 }
 
 DosResult HostDos::Create(const char* path, uint16_t) {
+  // Its bytes would go to the screen, a printer or a port instead of into a file.
+  if (IsWindowsDeviceName(path)) return {kDosAccessDenied, 0};
   WidePath target;
   if (uint16_t error = ResolveDosPath(path, target)) return {error, 0};
   int slot = state_->FreeSlot();
@@ -406,6 +411,9 @@ DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t tim
   file->stamped = true;
   return {};
 }
+
+const char* HostDos::BytesNamesCannotHold() { return "<>:\"|?*"; }
+const char* HostDos::BytesNamesCannotEndIn() { return ". "; }
 
 DosResult HostDos::AllocateMemory(uint16_t paragraphs) { return state_->memory.Allocate(paragraphs); }
 uint8_t* HostDos::SegmentAddress(uint16_t segment) { return state_->memory.Address(segment); }
