@@ -68,6 +68,41 @@ void Extracting(std::vector<E2eCase>& cases) {
   });
 }
 
+// The output folder's name and the member's path must fit the 80 bytes the program keeps for them.
+void OutputPaths(std::vector<E2eCase>& cases) {
+  const std::string deep = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG";
+  Tree folders;
+  std::string host;
+  for (char letter = 'A'; letter <= 'G'; ++letter) {
+    host += (host.empty() ? "" : "/") + std::string(8, letter);
+    folders[host] = Folder();
+  }
+  Tree deepAfter = folders;
+  deepAfter[host + "/A.TXT"] = File("a");
+  cases.push_back({
+      .name = "ExpandsIntoAFolderSevenDeepGivenInDosForm",
+      .members = {{"A.TXT", "a"}},
+      .arguments = {deep + "\\"},
+      .before = folders,
+      .console = Finished("A.TXT"),
+      .after = deepAfter,
+  });
+  cases.push_back({
+      .name = "RefusesAnOutputFolderNameTooLongBeforeReadingAnything",
+      .members = {{"A.TXT", "a"}},
+      .arguments = {std::string(79, 'D')},
+      .console = "Output directory name too long\r\n",
+      .exitStatus = 1,
+  });
+  cases.push_back({
+      .name = "SkipsEachMemberWhoseOutputPathIsTooLong",
+      .members = {{"A.TXT", "a"}, {"B.TXT", "b"}},
+      .arguments = {std::string(78, 'D')},
+      .console = "Output path too long, skipped: A.TXT\r\nOutput path too long, skipped: B.TXT\r\n",
+      .exitStatus = 1,
+  });
+}
+
 // A host path that begins with a slash is a folder, not a switch; a switch stays one, and so does a
 // single component that names no folder.
 void Arguments(std::vector<E2eCase>& cases) {
@@ -218,6 +253,30 @@ void HugePackedSize(std::vector<E2eCase>& cases) {
   });
 }
 
+// Bytes that are no header between two members are skipped with a warning; a member of a method
+// the program does not know is refused, and the walk goes on after both.
+void DamagedArchive(std::vector<E2eCase>& cases) {
+  test::MemberSpec unknown;
+  unknown.method = 5;
+  unknown.name = "C.TXT";
+  unknown.packed = unknown.expanded = Bytes("c");
+  cases.push_back({
+      .name = "SkipsBytesThatAreNoHeaderAndRefusesAnUnknownMethod",
+      .archive = ArchiveBuilder()
+                     .Stored("A.TXT", Bytes("a"))
+                     .Raw(Bytes("no header here"))
+                     .Stored("B.TXT", Bytes("b"))
+                     .Member(unknown)
+                     .Stored("D.TXT", Bytes("d"))
+                     .EndMarker()
+                     .bytes(),
+      .console = Finished("A.TXT") + "Warning!  Encountered bad archive header!\r\nSkipped 14 bytes.\r\n" +
+                 Finished("B.TXT") + "compression type 5 not supported.\r\n" + Finished("D.TXT"),
+      .after = {{"A.TXT", File("a")}, {"B.TXT", File("b")}, {"D.TXT", File("d")}},
+      .exitStatus = 1,
+  });
+}
+
 // A member named after a device would send its bytes to the device: it is refused without a
 // question, and the walk goes on.
 void DeviceNames(std::vector<E2eCase>& cases) {
@@ -333,11 +392,13 @@ void WindowsNames(std::vector<E2eCase>& cases) {
 std::vector<E2eCase> MakeCases() {
   std::vector<E2eCase> cases;
   Extracting(cases);
+  OutputPaths(cases);
   Arguments(cases);
   Answering(cases);
   Refusing(cases);
   DamagedReplacement(cases);
   HugePackedSize(cases);
+  DamagedArchive(cases);
   DeviceNames(cases);
   HostileNames(cases);
   WindowsNames(cases);
