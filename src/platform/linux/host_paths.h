@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/linux/host_directory_index.h"
+
 namespace sfx {
 
 struct HostPath {
@@ -15,12 +17,14 @@ struct HostPath {
   size_t nameStart = 0;    // where the last component begins in text
   bool exists = false;     // the last component names an existing entry (a dangling link too)
   struct stat entry = {};  // that entry, links not followed
+  int missing = 0;         // else the error of the lookup that failed
+  bool inDirectory = false;  // the entries before the last component were found, the last a directory
 };
 
 // Maps dosPath onto the host. Each component that names no entry exactly is replaced by an entry of
-// its directory that differs only in ASCII case; with no such entry the name is kept as given.
-// Returns 0, or kDosPathNotFound when the host form is too long.
-uint16_t ResolveDosPath(const char* dosPath, HostPath& path);
+// its directory that differs only in ASCII case, found through index; with no such entry the name is
+// kept as given. Returns 0, or kDosPathNotFound when the host form is too long.
+uint16_t ResolveDosPath(const char* dosPath, HostPath& path, DirectoryIndex& index);
 
 // The DOS error code for a host call on path that failed with error: a missing entry in an existing
 // directory is "file not found", a missing directory "path not found".
