@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "pack/archive.h"
@@ -13,5 +16,12 @@ namespace sfx {
 
 // Throws PackError when a member breaks a limit of the format.
 std::vector<uint8_t> WriteArchive(const Archive& archive);
+
+// The same archive in pieces, for writing it out as its members are packed: each member's header
+// and packed data in turn (its comment is left to the end), then the end.
+std::vector<uint8_t> MemberBytes(const ArchiveMember& member);
+// memberComments[i] is the comment of the i-th member, if any.
+std::vector<uint8_t> ArchiveEndBytes(const std::optional<std::string>& comment,
+                                     std::span<const std::optional<std::string>> memberComments);
 
 }  // namespace sfx

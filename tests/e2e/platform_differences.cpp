@@ -36,7 +36,8 @@ const std::vector<Lack>& Lacks() {
        "an 8.3 name cannot hold ; ] and the like: DOS refuses to create it (\"Could not open \", "
        "exit status 1)"},
       {Difference::kSignals, Platform::kDos,
-       "DOS has no signals; Ctrl-C cannot be sent into DOSBox from outside"},
+       "DOS has no signals; DOSBox never raises Ctrl-C (INT 23h) by itself, so the DOS stub's Ctrl-C is "
+       "tested with a resident helper that raises it, by tests/platform/dos/control_break_test.sh"},
       {Difference::kTerminal, Platform::kDos,
        "DOSBox is run without a window; its keyboard is not a terminal the tests can drive"},
       {Difference::kSmallDisk, Platform::kDos,
