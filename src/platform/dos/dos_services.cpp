@@ -18,6 +18,8 @@ constexpr uint16_t kDeviceInformationIsDevice = 0x80;
 constexpr DosHandle kStandardInput = 0;
 constexpr uint16_t kArenaSize = 3;      // in a memory block's arena header, the size in paragraphs
 constexpr uint16_t kEnvironmentEnd = 4;  // NULs behind the environment's copy
+// DOS keeps at most 32 KB of environment strings; the count and the program's path follow them.
+constexpr uint32_t kEnvironmentLargest = 32768 + 256;
 
 DosResult Outcome(const DosRegisters& r) {
   if (r.Carry()) return {r.ax, 0};
@@ -113,10 +115,12 @@ DosServices::DosServices() {
   uint16_t programParagraphs = 0;
   CopyFromFar(&programParagraphs, static_cast<uint16_t>(ProgramSegment() - 1), kArenaSize, 2);
   const uint32_t room = uint32_t{programParagraphs} * kParagraph - reinterpret_cast<uintptr_t>(_memory_end);
-  environmentSize_ = uint32_t{paragraphs} * kParagraph + kEnvironmentEnd;
-  if (environmentSize_ > room) environmentSize_ = room;
-  CopyFromFar(environment_, segment, 0, static_cast<uint16_t>(environmentSize_ - kEnvironmentEnd));
-  for (uint32_t i = environmentSize_ - kEnvironmentEnd; i < environmentSize_; ++i) environment_[i] = 0;
+  uint32_t copied = uint32_t{paragraphs} * kParagraph;
+  if (copied > kEnvironmentLargest) copied = kEnvironmentLargest;
+  if (copied + kEnvironmentEnd > room) copied = room > kEnvironmentEnd ? room - kEnvironmentEnd : 0;
+  CopyFromFar(environment_, segment, 0, static_cast<uint16_t>(copied));
+  environmentSize_ = copied + kEnvironmentEnd;
+  for (uint32_t i = copied; i < environmentSize_; ++i) environment_[i] = 0;
 }
 
 const uint8_t* DosServices::CommandTail() { return ProgramSegmentPrefix(kPrefixCommandTail); }
