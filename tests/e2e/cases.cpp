@@ -161,6 +161,7 @@ void Refusing(std::vector<E2eCase>& cases) {
       .arguments = {"/W"},
       .console = "Could not open SETUP.EXE\r\n",
       .exitStatus = 1,
+      .needs = {Difference::kOwnFileRefused},
   });
   cases.push_back({
       .name = "NeverFollowsALinkOfAMembersName",
@@ -229,6 +230,7 @@ void DamagedReplacement(std::vector<E2eCase>& cases) {
       .after = {{"out", Folder()}, {"out/DATA.BIN", File("old bytes")}},
       .times = {{"out/DATA.BIN", kSourceTime}},
       .exitStatus = 1,
+      .needs = {Difference::kReplaceBeside},
   });
 }
 

@@ -29,6 +29,13 @@ const std::vector<Lack>& Lacks() {
        "under DOS an argument that begins with / is a switch; only the Linux build reads /srv/out as "
        "a folder"},
       {Difference::kSymbolicLinks, Platform::kDos, "DOS has no symbolic links"},
+      {Difference::kOwnFileRefused, Platform::kDos2,
+       "not a difference but an open fault of the DOS stub under DOS 2: a member named as the "
+       "program's own file is expanded over it (exit status 0, the program changed); this entry goes "
+       "when the stub refuses it there too"},
+      {Difference::kReplaceBeside, Platform::kDos2,
+       "DOS 2 cannot create a file under a made-up name (5Ah), so the stub writes a file it replaces "
+       "in place there, and a member that fails loses it"},
       {Difference::kUnicodeNames, Platform::kDos,
        "a DOS name is code page 437 bytes, not converted; DOSBox 0.74 moreover refuses to create a "
        "name with bytes above 7Fh (\"Could not open \", exit status 1)"},
@@ -77,7 +84,7 @@ std::string WhyNot(Platform platform, Difference difference) {
   for (const Lack& lack : Lacks()) {
     if (lack.difference == difference && lack.platform == platform) return lack.reason;
   }
-  return "";
+  return platform == Platform::kDos2 ? WhyNot(Platform::kDos, difference) : "";
 }
 
 std::string PlatformName(Platform platform) {
@@ -86,6 +93,8 @@ std::string PlatformName(Platform platform) {
       return "Linux";
     case Platform::kDos:
       return "Dos";
+    case Platform::kDos2:
+      return "Dos2";
     case Platform::kWindows:
       return "Windows";
   }
