@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "file_io.h"
+#include "input_check.h"
 #include "member_names.h"
 #include "method_names.h"
 #include "options.h"

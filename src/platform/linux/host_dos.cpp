@@ -95,7 +95,7 @@ struct HostDos::State {
   HostConsole console;
   ConventionalMemory memory{kFirstSegment, kArenaParagraphs};
   OpenFile files[kMaxOpenFiles];
-  DirectoryIndex index;
+  PathMemory paths;
   unsigned replacements = 0;  // makes each replacement's name new within the run
 
   OpenFile* Find(DosHandle handle) {
@@ -144,7 +144,7 @@ struct HostDos::State {
 
   // An output file just made by this run under path.
   DosResult TakeNewOutput(int slot, int descriptor, const char* path, const char* replacement) {
-    index.Added(replacement[0] != 0 ? replacement : path);
+    paths.index.Added(replacement[0] != 0 ? replacement : path);
     return TakeOutput(slot, descriptor, path, replacement);
   }
 
@@ -155,7 +155,7 @@ struct HostDos::State {
     uint16_t error = 0;
     const char* written = file.replacement[0] != 0 ? file.replacement : file.path;
     if (!keep) {
-      if (DeleteIfSameFile(written, file.descriptor)) index.Removed(written);
+      if (DeleteIfSameFile(written, file.descriptor)) paths.index.Removed(written);
     } else if (file.stamped && futimens(file.descriptor, file.stamp) != 0) {
       error = DosErrorFromErrno(errno);
     }
@@ -165,7 +165,7 @@ struct HostDos::State {
         if (error == 0) error = DosErrorFromErrno(errno);
         unlink(file.replacement);
       }
-      index.Removed(file.replacement);
+      paths.index.Removed(file.replacement);
     }
     ForgetPartialOutput(file.descriptor);
     if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
@@ -219,7 +219,7 @@ void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = are
 
 DosResult HostDos::FindFirst(const char* path, uint16_t) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host, state_->index)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
   // The lookup has the entry already; a link is found as the file it leads to (Create refuses it).
   struct stat status = host.entry;
   int missing = host.missing;
@@ -252,9 +252,9 @@ DosResult HostDos::FindFirst(const char* path, uint16_t) {
   return {};
 }
 
-DosResult HostDos::Create(const char* path, uint16_t) {
+DosResult HostDos::Create(const char* path, uint16_t attributes) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host, state_->index)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
   if (host.exists && S_ISLNK(host.entry.st_mode)) return {kDosAccessDenied, 0};
   int slot = state_->FreeSlot();
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
@@ -265,9 +265,14 @@ DosResult HostDos::Create(const char* path, uint16_t) {
   if (!host.exists) {
     int descriptor = openat(AT_FDCWD, host.text, kFlags | O_CREAT | O_EXCL, 0666);
     if (descriptor >= 0) return state_->TakeNewOutput(slot, descriptor, host.text, "");
+    // A remembered directory that someone else has moved away is looked up again.
+    if (errno == ENOENT && host.remembered) {
+      state_->paths.dosDirectoryLength = 0;
+      return Create(path, attributes);
+    }
     // A file that someone else has made since the look: nobody was asked about replacing it.
     if (errno == EEXIST) {
-      state_->index.Refresh(host.text, host.nameStart);
+      state_->paths.index.Refresh(host.text, host.nameStart);
       return {kDosAccessDenied, 0};
     }
     return {DosErrorForPath(errno, host), 0};
@@ -321,7 +326,7 @@ DosResult HostDos::Open(const char* path, uint8_t accessMode) {
   if ((accessMode & 3) == 3) return {kDosInvalidFunction, 0};
   int mode = kModes[accessMode & 3];
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host, state_->index)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
   int slot = state_->FreeSlot();
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
   int descriptor = openat(AT_FDCWD, host.text, mode | O_CLOEXEC | O_NOCTTY);
@@ -408,10 +413,10 @@ DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
 
 DosResult HostDos::Delete(const char* path) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host, state_->index)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
   if (host.exists && S_ISREG(host.entry.st_mode) && IsReadOnly(host.entry)) return {kDosAccessDenied, 0};
   if (unlink(host.text) != 0) return {DosErrorForPath(errno, host), 0};
-  state_->index.Removed(host.text);
+  state_->paths.index.Removed(host.text);
   return {};
 }
 

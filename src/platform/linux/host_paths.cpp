@@ -54,15 +54,29 @@ void LookUpComponent(HostPath& path, DirectoryIndex& index) {
 
 }  // namespace
 
-uint16_t ResolveDosPath(const char* dosPath, HostPath& path, DirectoryIndex& index) {
+uint16_t ResolveDosPath(const char* dosPath, HostPath& path, PathMemory& memory) {
   const char* source = HasDrive(dosPath) ? dosPath + 2 : dosPath;
+  // The directory part: up to the last separator.
+  size_t directoryLength = 0;
+  for (size_t i = 0; source[i] != 0; ++i) {
+    if (IsSeparator(source[i])) directoryLength = i + 1;
+  }
+  const bool remembered = directoryLength != 0 && source[directoryLength] != 0 &&
+                          directoryLength == memory.dosDirectoryLength &&
+                          std::memcmp(source, memory.dosDirectory, directoryLength) == 0;
   size_t used = 0;
+  if (remembered) {
+    std::memcpy(path.text, memory.hostDirectory, memory.hostDirectoryLength);
+    used = memory.hostDirectoryLength;
+    source += directoryLength;
+  }
   // Once a component is missing nothing below it can exist, so matching stops there.
   bool matching = true;
   bool inDirectory = true;  // the entry before the component is a directory: the current one first
   path.exists = false;
   path.missing = ENOENT;
-  path.nameStart = 0;
+  path.nameStart = used;
+  path.remembered = remembered;
   while (*source != 0) {
     if (IsSeparator(*source)) {
       if (used + 1 >= sizeof path.text) return kDosPathNotFound;
@@ -80,8 +94,16 @@ uint16_t ResolveDosPath(const char* dosPath, HostPath& path, DirectoryIndex& ind
     }
     path.text[used] = 0;
     path.inDirectory = matching && inDirectory;
+    if (path.inDirectory && !remembered && *source == 0 && directoryLength != 0 &&
+        directoryLength < sizeof memory.dosDirectory) {
+      const char* dos = HasDrive(dosPath) ? dosPath + 2 : dosPath;
+      std::memcpy(memory.dosDirectory, dos, directoryLength);
+      memory.dosDirectoryLength = directoryLength;
+      std::memcpy(memory.hostDirectory, path.text, path.nameStart);
+      memory.hostDirectoryLength = path.nameStart;
+    }
     if (matching) {
-      LookUpComponent(path, index);
+      LookUpComponent(path, memory.index);
       used = std::strlen(path.text);
       inDirectory = path.exists && S_ISDIR(path.entry.st_mode);
     }

@@ -273,6 +273,14 @@ TEST_F(HostDosPaths, NamesChangedByOthersNeverLeadToTheWrongFile) {
   EXPECT_EQ(dos_.Create("EXACT.TXT", 0).error, kDosAccessDenied);
   EXPECT_EQ(ReadFile("EXACT.TXT"), "someone else's");
   EXPECT_FALSE(dos_.FindFirst("EXACT.TXT", 7).Failed());  // seen once the directory is read again
+  // A directory that was looked into, moved away and made again under another case.
+  ASSERT_EQ(mkdir("Sub", 0755), 0);
+  ASSERT_FALSE(CreateWith(dos_, "SUB\\A.TXT", "a").Failed());
+  ASSERT_EQ(rename("Sub", "moved"), 0);
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_FALSE(CreateWith(dos_, "SUB\\B.TXT", "b").Failed());
+  EXPECT_EQ(ReadFile("sub/B.TXT"), "b");
+  EXPECT_EQ(ReadFile("moved/A.TXT"), "a");
 }
 
 using HostDosErrors = HostDosTest;
