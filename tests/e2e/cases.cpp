@@ -192,7 +192,6 @@ void Refusing(std::vector<E2eCase>& cases) {
       .arguments = {"/W"},
       .console = "Could not open SETUP.EXE\r\n",
       .exitStatus = 1,
-      .needs = {Difference::kOwnFileRefused},
   });
   cases.push_back({
       .name = "NeverFollowsALinkOfAMembersName",
