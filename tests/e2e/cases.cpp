@@ -52,6 +52,19 @@ void Extracting(std::vector<E2eCase>& cases) {
     });
   }
   cases.push_back({
+      .name = "ExpandsAnEmptyMember",
+      .members = {{"EMPTY.TXT", ""}, {"A.TXT", "a"}},
+      .console = Finished("EMPTY.TXT") + Finished("A.TXT"),
+      .after = {{"EMPTY.TXT", File("")}, {"A.TXT", File("a")}},
+  });
+  // sfxtool gives files that have no 8.3 names DOS names, which every build can create.
+  cases.push_back({
+      .name = "ExpandsFilesPackedUnderNamesMadeForDos",
+      .members = {{"readme-first.txt", "x"}, {"Setup Notes.text", "y"}},
+      .console = Finished("README-F.TXT") + Finished("SETUP_NO.TEX"),
+      .after = {{"README-F.TXT", File("x")}, {"SETUP_NO.TEX", File("y")}},
+  });
+  cases.push_back({
       .name = "ShowsTheCommentsAtTheirPlaces",
       .members = {{"A.TXT", "a"}, {"B.TXT", "b"}},
       .toolOptions = {"--comment", "Caf\u00e9 \u2591\nSecond line", "--member-comment", "b.txt=About B"},
