@@ -180,7 +180,7 @@ TEST(Method11Encoder, PacksSmallerAsTheLevelRises) {
 }
 
 TEST(Method11Encoder, PacksTheSameWhateverRunsTheStretchesOfItsParse) {
-  // Two stretches of 2 MiB and a short one, with a repeat across the first boundary.
+  // Four stretches of 1 MiB and a short one, with a repeat across the second boundary.
   auto data = Words((4 << 20) + 123, 14);
   std::copy(data.begin() + 100, data.begin() + 400, data.begin() + (2 << 20) - 150);
   const TaskRunner backwards = [](std::span<const std::function<void()>> tasks) {
