@@ -296,7 +296,10 @@ DosResult HostDos::Create(const char* path, uint16_t attributes) {
   char replacement[PATH_MAX];
   int descriptor = -1;
   for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    if (!ReplacementPath(host, ++state_->replacements, replacement)) break;
+    if (!ReplacementPath(host, ++state_->replacements, replacement)) {
+      errno = ENAMETOOLONG;
+      break;
+    }
     descriptor = openat(AT_FDCWD, replacement, kFlags | O_CREAT | O_EXCL, 0600);
     if (descriptor < 0 && errno != EEXIST) break;
   }
