@@ -29,10 +29,6 @@ const std::vector<Lack>& Lacks() {
        "under DOS an argument that begins with / is a switch; only the Linux build reads /srv/out as "
        "a folder"},
       {Difference::kSymbolicLinks, Platform::kDos, "DOS has no symbolic links"},
-      {Difference::kOwnFileRefused, Platform::kDos2,
-       "not a difference but an open fault of the DOS stub under DOS 2: a member named as the "
-       "program's own file is expanded over it (exit status 0, the program changed); this entry goes "
-       "when the stub refuses it there too"},
       {Difference::kReplaceBeside, Platform::kDos2,
        "DOS 2 cannot create a file under a made-up name (5Ah), so the stub writes a file it replaces "
        "in place there, and a member that fails loses it"},

@@ -13,7 +13,6 @@ enum class Difference {
   kFileTimes,           // the times a run gives the files are checked
   kNameCase,            // a name created keeps its case (else trees are compared without case)
   kDeviceNames,         // names such as CON and LPT1 name devices, and members of those names are refused
-  kOwnFileRefused,      // a member that would land on the program's own file is refused
   kReplaceBeside,       // a file being replaced stays as it was until its member is complete
   kHostPaths,           // the command line can name a folder by its host path (/srv/out)
   kSymbolicLinks,       // a case can place symbolic links in its folder
