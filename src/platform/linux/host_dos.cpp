@@ -122,11 +122,17 @@ struct HostDos::State {
     return false;
   }
 
+  // Field by field: the two paths are left as they are but for their first byte, since copying a
+  // whole fresh entry would cost more than the rest of a small member's create.
   DosResult Take(int slot, int descriptor, bool forReading) {
     OpenFile& file = files[slot];
-    file = OpenFile{};
     file.descriptor = descriptor;
     file.openedForReading = forReading;
+    file.position = 0;
+    file.stamped = false;
+    file.output = false;
+    file.path[0] = 0;
+    file.replacement[0] = 0;
     return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)};
   }
 
@@ -169,7 +175,7 @@ struct HostDos::State {
     }
     ForgetPartialOutput(file.descriptor);
     if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
-    file = OpenFile{};
+    file.descriptor = -1;
     return error;
   }
 
