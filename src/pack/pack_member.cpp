@@ -51,15 +51,15 @@ std::vector<const Encoder*> LikelyWinners(std::span<const uint8_t> contents,
                                           std::span<const Encoder* const> encoders, int level) {
   std::vector<const Encoder*> kept(encoders.begin(), encoders.end());
   if (contents.size() < kSampledFrom || encoders.size() < 2) return kept;
-  std::vector<size_t> sampleSizes;
-  for (const Encoder* encoder : encoders) {
-    size_t packed = 0;
-    for (size_t slice = 0; slice < kSampleSlices; ++slice) {
-      const size_t start = slice * (contents.size() - kSliceSize) / (kSampleSlices - 1);
-      packed += encoder->Encode(contents.subspan(start, kSliceSize)).size();
-    }
-    sampleSizes.push_back(packed);
+  // The slices are packed as one piece: each encoder then sets up its tables once.
+  std::vector<uint8_t> sample;
+  sample.reserve(kSampleSlices * kSliceSize);
+  for (size_t slice = 0; slice < kSampleSlices; ++slice) {
+    const auto start = contents.begin() + static_cast<ptrdiff_t>(slice * (contents.size() - kSliceSize) / (kSampleSlices - 1));
+    sample.insert(sample.end(), start, start + kSliceSize);
   }
+  std::vector<size_t> sampleSizes;
+  for (const Encoder* encoder : encoders) sampleSizes.push_back(encoder->Encode(sample).size());
   size_t smallest = SIZE_MAX;
   for (size_t i = 0; i < encoders.size(); ++i) {
     if (encoders[i]->Method() != 2) smallest = std::min(smallest, sampleSizes[i]);
@@ -72,14 +72,6 @@ std::vector<const Encoder*> LikelyWinners(std::span<const uint8_t> contents,
     }
   }
   return kept;
-}
-
-size_t SmallestPacking(std::span<const std::vector<uint8_t>> packings) {
-  size_t best = 0;
-  for (size_t i = 1; i < packings.size(); ++i) {
-    if (packings[i].size() < packings[best].size()) best = i;
-  }
-  return best;
 }
 
 ArchiveMember PackMemberSmallest(const std::string& dosName, DosDateTime stamp,

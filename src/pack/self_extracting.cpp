@@ -19,12 +19,17 @@ void CheckStub(std::span<const uint8_t> stub) {
   }
 }
 
-std::vector<uint8_t> MakeSelfExtracting(std::span<const uint8_t> stub, const std::string& selfName,
-                                        std::span<const uint8_t> archive) {
+std::vector<uint8_t> StampedStub(std::span<const uint8_t> stub, const std::string& selfName) {
   CheckStub(stub);
   if (stub.size() > UINT32_MAX) throw PackError("stub too large");
   std::vector<uint8_t> file(stub.begin(), stub.end());
   SetStubFields(file, *FindStubFields(stub), static_cast<uint32_t>(stub.size()), selfName);
+  return file;
+}
+
+std::vector<uint8_t> MakeSelfExtracting(std::span<const uint8_t> stub, const std::string& selfName,
+                                        std::span<const uint8_t> archive) {
+  std::vector<uint8_t> file = StampedStub(stub, selfName);
   file.insert(file.end(), archive.begin(), archive.end());
   return file;
 }

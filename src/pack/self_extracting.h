@@ -14,6 +14,10 @@ namespace sfx {
 // carries an archive (its stamped ArchiveOffset is neither 0 nor its own size).
 void CheckStub(std::span<const uint8_t> stub);
 
+// A copy of the stub with its fields set: ArchiveOffset becomes the stub's size, so the stub finds
+// the archive written right behind it.
+std::vector<uint8_t> StampedStub(std::span<const uint8_t> stub, const std::string& selfName);
+
 // ArchiveOffset becomes the stub's size, so the stub finds the archive right behind itself.
 std::vector<uint8_t> MakeSelfExtracting(std::span<const uint8_t> stub, const std::string& selfName,
                                         std::span<const uint8_t> archive);

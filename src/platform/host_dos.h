@@ -48,7 +48,7 @@ class HostDos final : public Dos {
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
-  // Local time. Applied at once and again at Close, so that a later write does not undo it.
+  // Local time, applied when the file is closed, as DOS does it: a later write does not undo it.
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult AllocateMemory(uint16_t paragraphs) override;
   uint8_t* SegmentAddress(uint16_t segment) override;

@@ -52,6 +52,19 @@ void Extracting(std::vector<E2eCase>& cases) {
     });
   }
   cases.push_back({
+      .name = "ExpandsAnEmptyMember",
+      .members = {{"EMPTY.TXT", ""}, {"A.TXT", "a"}},
+      .console = Finished("EMPTY.TXT") + Finished("A.TXT"),
+      .after = {{"EMPTY.TXT", File("")}, {"A.TXT", File("a")}},
+  });
+  // sfxtool gives files that have no 8.3 names DOS names, which every build can create.
+  cases.push_back({
+      .name = "ExpandsFilesPackedUnderNamesMadeForDos",
+      .members = {{"readme-first.txt", "x"}, {"Setup Notes.text", "y"}},
+      .console = Finished("README-F.TXT") + Finished("SETUP_NO.TEX"),
+      .after = {{"README-F.TXT", File("x")}, {"SETUP_NO.TEX", File("y")}},
+  });
+  cases.push_back({
       .name = "ShowsTheCommentsAtTheirPlaces",
       .members = {{"A.TXT", "a"}, {"B.TXT", "b"}},
       .toolOptions = {"--comment", "Caf\u00e9 \u2591\nSecond line", "--member-comment", "b.txt=About B"},
@@ -130,6 +143,37 @@ void Arguments(std::vector<E2eCase>& cases) {
         .needs = c.needs,
     };
     cases.push_back(run);
+  }
+}
+
+// A comment or a member larger than the buffers the system gives the program comes out whole.
+void LargerThanTheBuffers(std::vector<E2eCase>& cases) {
+  std::string comment;
+  for (int i = 0; comment.size() < 150000; ++i) comment += "line " + std::to_string(i) + "\r\n";
+  std::string large(700000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * i) % 253 ^ i / 4096);
+  cases.push_back({
+      .name = "ShowsACommentLongerThanTheBuffersWhole",
+      .archive = ArchiveBuilder()
+                     .Stored("A.TXT", Bytes("a"))
+                     .EndMarker()
+                     .Comment(0, comment)
+                     .Comment(1, "about A")
+                     .Raw({0x00, 0x01})  // a damaged record: the comments end after a warning
+                     .Comment(1, "lost")
+                     .bytes(),
+      .console = comment + "\r\nabout A\r\nWarning!  Encountered bad archive header!\r\n" + Finished("A.TXT"),
+      .after = {{"A.TXT", File("a")}},
+  });
+  for (const char* method : {"2", "3", "8", "9", "10", "11"}) {
+    cases.push_back({
+        .name = std::string("ExpandsAMemberLargerThanTheBuffersMethod") + method,
+        .program = std::string("L") + method + ".EXE",
+        .members = {{"LARGE.BIN", large}},
+        .toolOptions = {"-m", method},
+        .console = Finished("LARGE.BIN"),
+        .after = {{"LARGE.BIN", File(large)}},
+    });
   }
 }
 
@@ -229,6 +273,7 @@ void DamagedReplacement(std::vector<E2eCase>& cases) {
       .after = {{"out", Folder()}, {"out/DATA.BIN", File("old bytes")}},
       .times = {{"out/DATA.BIN", kSourceTime}},
       .exitStatus = 1,
+      .needs = {Difference::kReplaceBeside},
   });
 }
 
@@ -394,6 +439,7 @@ std::vector<E2eCase> MakeCases() {
   Extracting(cases);
   OutputPaths(cases);
   Arguments(cases);
+  LargerThanTheBuffers(cases);
   Answering(cases);
   Refusing(cases);
   DamagedReplacement(cases);

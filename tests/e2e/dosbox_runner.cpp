@@ -55,6 +55,7 @@ std::vector<Outcome> DosboxRunner::Run(const std::string& root, const std::vecto
   const std::string data = root + "/" + kDataFolder;
   fs::create_directories(data);
   std::string batch = "@ECHO OFF\r\n";
+  if (!dosVersion_.empty()) batch += "VER SET " + dosVersion_ + "\r\n";
   for (size_t i = 0; i < runs.size(); ++i) {
     const Invocation& run = runs[i];
     const std::string io = std::string("\\") + kDataFolder + "\\" + std::to_string(i);

@@ -13,9 +13,11 @@ namespace sfx::e2e {
 
 class DosboxRunner : public Runner {
  public:
-  explicit DosboxRunner(std::string stub) : stub_(std::move(stub)) {}
+  // dosVersion ("2 11") makes DOSBox report that DOS version to the runs; "" keeps its own (5.0).
+  DosboxRunner(Platform platform, std::string stub, std::string dosVersion = "")
+      : platform_(platform), stub_(std::move(stub)), dosVersion_(std::move(dosVersion)) {}
 
-  Platform platform() const override { return Platform::kDos; }
+  Platform platform() const override { return platform_; }
   std::string stub() const override { return stub_; }
   std::string unavailable() const override;
   std::vector<Outcome> Run(const std::string& root, const std::vector<Invocation>& runs) override;
@@ -23,7 +25,9 @@ class DosboxRunner : public Runner {
   std::string HostPath(const std::string& root, const std::string& rootedPath) const override;
 
  private:
+  Platform platform_;
   std::string stub_;
+  std::string dosVersion_;
 };
 
 }  // namespace sfx::e2e

@@ -29,6 +29,9 @@ const std::vector<Lack>& Lacks() {
        "under DOS an argument that begins with / is a switch; only the Linux build reads /srv/out as "
        "a folder"},
       {Difference::kSymbolicLinks, Platform::kDos, "DOS has no symbolic links"},
+      {Difference::kReplaceBeside, Platform::kDos2,
+       "DOS 2 cannot create a file under a made-up name (5Ah), so the stub writes a file it replaces "
+       "in place there, and a member that fails loses it"},
       {Difference::kUnicodeNames, Platform::kDos,
        "a DOS name is code page 437 bytes, not converted; DOSBox 0.74 moreover refuses to create a "
        "name with bytes above 7Fh (\"Could not open \", exit status 1)"},
@@ -36,7 +39,8 @@ const std::vector<Lack>& Lacks() {
        "an 8.3 name cannot hold ; ] and the like: DOS refuses to create it (\"Could not open \", "
        "exit status 1)"},
       {Difference::kSignals, Platform::kDos,
-       "DOS has no signals; Ctrl-C cannot be sent into DOSBox from outside"},
+       "DOS has no signals; DOSBox never raises Ctrl-C (INT 23h) by itself, so the DOS stub's Ctrl-C is "
+       "tested with a resident helper that raises it, by tests/platform/dos/control_break_test.sh"},
       {Difference::kTerminal, Platform::kDos,
        "DOSBox is run without a window; its keyboard is not a terminal the tests can drive"},
       {Difference::kSmallDisk, Platform::kDos,
@@ -76,7 +80,7 @@ std::string WhyNot(Platform platform, Difference difference) {
   for (const Lack& lack : Lacks()) {
     if (lack.difference == difference && lack.platform == platform) return lack.reason;
   }
-  return "";
+  return platform == Platform::kDos2 ? WhyNot(Platform::kDos, difference) : "";
 }
 
 std::string PlatformName(Platform platform) {
@@ -85,6 +89,8 @@ std::string PlatformName(Platform platform) {
       return "Linux";
     case Platform::kDos:
       return "Dos";
+    case Platform::kDos2:
+      return "Dos2";
     case Platform::kWindows:
       return "Windows";
   }

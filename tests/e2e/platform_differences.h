@@ -6,12 +6,14 @@
 
 namespace sfx::e2e {
 
-enum class Platform { kLinux, kDos, kWindows };
+// kDos2 is the DOS stub where DOS reports version 2.11: it lacks all that kDos lacks, and more.
+enum class Platform { kLinux, kDos, kDos2, kWindows };
 
 enum class Difference {
   kFileTimes,           // the times a run gives the files are checked
   kNameCase,            // a name created keeps its case (else trees are compared without case)
   kDeviceNames,         // names such as CON and LPT1 name devices, and members of those names are refused
+  kReplaceBeside,       // a file being replaced stays as it was until its member is complete
   kHostPaths,           // the command line can name a folder by its host path (/srv/out)
   kSymbolicLinks,       // a case can place symbolic links in its folder
   kUnicodeNames,        // code page 437 letters of a stored name become Unicode in the host's name

@@ -16,7 +16,10 @@ const std::vector<RunnerEntry>& Runners() {
          settings.stub = SFX_STUB_PATH;
          return std::make_unique<CommandRunner>(settings);
        }},
-      {"Dos", [] { return std::make_unique<DosboxRunner>(SFX_STUB_DIR "/sfxstub-dos.exe"); }},
+      {"Dos", [] { return std::make_unique<DosboxRunner>(Platform::kDos, SFX_STUB_DIR "/sfxstub-dos.exe"); }},
+      // The same stub where DOS reports version 2.11, for the paths DOS 2 takes.
+      {"Dos2",
+       [] { return std::make_unique<DosboxRunner>(Platform::kDos2, SFX_STUB_DIR "/sfxstub-dos.exe", "2 11"); }},
       // Through wine, in the prefix the test run shares (WINEPREFIX, from tests/wine).
       {"Windows",
        [] {

@@ -6,10 +6,12 @@
 
 #include "commands.h"
 #include "file_io.h"
+#include "input_check.h"
 #include "member_names.h"
 #include "method_names.h"
 #include "options.h"
 #include "pack_options.h"
+#include "parallel_pack.h"
 #include "pack/archive_writer.h"
 #include "pack/comment_text.h"
 #include "pack/cp437.h"
@@ -101,7 +103,7 @@ std::string ReadCommentFile(const std::string& path) {
 }
 
 // One encoder for a chosen method, all of them for best.
-std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
+std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed, TaskRunner runTasks) {
   std::vector<uint8_t> methods(std::begin(kMethods), std::end(kMethods));
   if (const std::string* given = parsed.Single("method"); given && *given != "best") {
     auto parsedMethod = ParseMethod(*given);
@@ -121,6 +123,7 @@ std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
     options.maxBits = static_cast<uint8_t>(bits);
   }
   options.level = CompressionLevel(parsed);
+  options.runTasks = std::move(runTasks);
   std::vector<std::unique_ptr<Encoder>> encoders;
   for (uint8_t method : methods) {
     auto encoder = MakeEncoder(method, options);
@@ -130,11 +133,7 @@ std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
   return encoders;
 }
 
-struct InputFile {
-  std::string path;
-  std::string dosName;
-  ArchiveMember member;
-};
+using InputFile = PackSource;
 
 // The regular files of a DIR operand and its subdirectories, in name order so that an archive
 // made twice comes out the same.
@@ -188,24 +187,6 @@ std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const P
   return inputs;
 }
 
-void PackInput(InputFile& input, const std::vector<std::unique_ptr<Encoder>>& encoders, int level,
-               ProgressLine& progress, const std::string& step) {
-  std::time_t modified = 0;
-  std::vector<uint8_t> contents = ReadWholeFile(input.path, &modified);
-  std::vector<const Encoder*> all;
-  for (const auto& encoder : encoders) all.push_back(encoder.get());
-  std::string label = "sfxtool: packing " + Cp437ToUtf8(input.dosName) + " (" + step + ")";
-  progress.ShowShare(label, 0, contents.size());
-  auto showShare = [&](size_t done) { progress.ShowShare(label, done, contents.size()); };
-  try {
-    CheckContentsSize(contents);
-    input.member = PackMemberSmallest(input.dosName, ToDosDateTime(modified), contents,
-                                      LikelyWinners(contents, all, level), showShare);
-  } catch (const PackError& error) {
-    throw ToolError(input.path, error.what());
-  }
-}
-
 // NAME=VALUE of --member-comment and --member-comment-file: the member's index and the value.
 std::pair<size_t, std::string> SplitMemberComment(const std::string& option, const std::string& arg,
                                                   const std::vector<InputFile>& inputs) {
@@ -226,37 +207,53 @@ std::pair<size_t, std::string> SplitMemberComment(const std::string& option, con
   throw ToolError("--" + option + " " + name, "no member of that name");
 }
 
-Archive BuildArchive(const ParsedArgs& parsed, std::span<const std::string> operands) {
-  std::vector<std::unique_ptr<Encoder>> encoders = ChooseEncoders(parsed);
-  bool quiet = parsed.Has("quiet");
-  std::vector<InputFile> inputs =
-      NameInputs(ExpandOperands(operands, parsed.Has("recursive")), parsed);
-  if (inputs.empty()) throw ToolError("", "no files to pack");
-  ProgressLine progress(!quiet);
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    PackInput(inputs[i], encoders, CompressionLevel(parsed), progress,
-              std::to_string(i + 1) + " of " + std::to_string(inputs.size()));
-  }
-  progress.Clear();
+struct ArchiveComments {
+  std::optional<std::string> archive;
+  std::vector<std::optional<std::string>> members;  // by member index
+};
 
-  Archive archive;
+ArchiveComments GatherComments(const ParsedArgs& parsed, const std::vector<InputFile>& inputs) {
+  ArchiveComments comments;
   const std::string* commentText = parsed.Single("comment");
   const std::string* commentFile = parsed.Single("comment-file");
   if (commentText && commentFile) throw ToolError("", "give --comment or --comment-file, not both");
-  if (commentText) archive.comment = EncodeComment("--comment", *commentText);
-  if (commentFile) archive.comment = ReadCommentFile(*commentFile);
+  if (commentText) comments.archive = EncodeComment("--comment", *commentText);
+  if (commentFile) comments.archive = ReadCommentFile(*commentFile);
 
+  comments.members.resize(inputs.size());
   for (const std::string option : {"member-comment", "member-comment-file"}) {
     for (const std::string& arg : parsed.All(option)) {
       auto [index, value] = SplitMemberComment(option, arg, inputs);
-      std::optional<std::string>& comment = inputs[index].member.comment;
+      std::optional<std::string>& comment = comments.members[index];
       if (comment) throw ToolError(inputs[index].path, "given more than one member comment");
       comment = option == "member-comment" ? EncodeComment("--member-comment " + arg, value)
                                            : ReadCommentFile(value);
     }
   }
-  for (InputFile& input : inputs) archive.members.push_back(std::move(input.member));
-  return archive;
+  return comments;
+}
+
+// Packs the inputs into out behind what it holds, member by member as they are done, and ends
+// the archive.
+void WriteArchiveTo(AtomicFileWriter& out, const std::string& outPath, const PackPlan& plan,
+                    WorkerPool& pool, bool quiet, const std::vector<InputFile>& inputs,
+                    const ArchiveComments& comments) {
+  ProgressLine progress(!quiet);
+  auto show = [&](size_t awaited, uint64_t done, uint64_t total) {
+    progress.ShowShare("sfxtool: packing " + Cp437ToUtf8(inputs[awaited].dosName) + " (" +
+                           std::to_string(awaited + 1) + " of " + std::to_string(inputs.size()) + ")",
+                       done, total);
+  };
+  try {
+    PackInOrder(inputs, plan, pool, [&](ArchiveMember member) {
+      out.Write(CheckedMemberHeader(member));
+      out.Write(member.packed);
+    }, show);
+    progress.Clear();
+    out.Write(ArchiveEndBytes(comments.archive, comments.members));
+  } catch (const PackError& error) {
+    throw ToolError(outPath, error.what());
+  }
 }
 
 }  // namespace
@@ -285,18 +282,28 @@ int RunCreate(std::span<const std::string> args) {
                               !parsed.Has("quiet"));
   }
 
-  Archive archive = BuildArchive(parsed, std::span(parsed.operands).subspan(1));
-  std::vector<uint8_t> archiveBytes;
-  try {
-    archiveBytes = WriteArchive(archive);
-  } catch (const PackError& error) {
-    throw ToolError(outPath, error.what());
+  PackPlan plan;
+  plan.level = CompressionLevel(parsed);
+  plan.jobs = JobCount(parsed);
+  // Before the encoders, which hand it their tasks: it outlives them.
+  WorkerPool pool(plan.jobs);
+  const std::vector<std::unique_ptr<Encoder>> encoders =
+      ChooseEncoders(parsed, [&pool](std::span<const std::function<void()>> tasks) { pool.RunAll(tasks); });
+  for (const auto& encoder : encoders) plan.encoders.push_back(encoder.get());
+  std::vector<InputFile> inputs =
+      NameInputs(ExpandOperands(std::span(parsed.operands).subspan(1), parsed.Has("recursive")), parsed);
+  if (inputs.empty()) throw ToolError("", "no files to pack");
+  const ArchiveComments comments = GatherComments(parsed, inputs);
+  AtomicFileWriter out(outPath);
+  if (!archiveOnly) {
+    try {
+      out.Write(StampedStub(stub, selfName));
+    } catch (const PackError& error) {
+      throw ToolError(outPath, error.what());
+    }
   }
-  if (archiveOnly) {
-    WriteFileAtomically(outPath, archiveBytes, 0644);
-  } else {
-    WriteFileAtomically(outPath, MakeSelfExtracting(stub, selfName, archiveBytes), 0755);
-  }
+  WriteArchiveTo(out, outPath, plan, pool, parsed.Has("quiet"), inputs, comments);
+  out.Commit(archiveOnly ? 0644 : 0755);
   return kExitSuccess;
 }
 

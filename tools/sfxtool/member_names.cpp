@@ -6,7 +6,6 @@
 #include "file_io.h"
 #include "pack/cp437.h"
 #include "pack/dos_name.h"
-#include "pack/member_header.h"
 #include "pack/pack_error.h"
 #include "tool_error.h"
 
@@ -19,17 +18,6 @@ void Notice(const std::string& path, const std::string& what, const std::string&
 }
 
 }  // namespace
-
-void CheckInputs(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    uint64_t size = ReadableFileSize(path);
-    if (size > kMaxExpandedSize) {
-      throw ToolError(path, std::to_string(size) + " bytes, larger than " +
-                                std::to_string(kMaxExpandedSize) +
-                                " bytes, the most a member can hold");
-    }
-  }
-}
 
 // Names that fit are handed out first, so that a made name never takes one a later file has as its
 // own.

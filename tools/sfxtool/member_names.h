@@ -1,15 +1,11 @@
-// The 8.3 names the files given to create are stored under, and the checks every input passes
-// before anything is packed.
+// The 8.3 names the files given to create are stored under, and the name a self-extracting file
+// is shipped under.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace sfx {
-
-// Every input can be opened for reading, is a regular file and fits in a member. Throws ToolError
-// naming the first file that does not.
-void CheckInputs(const std::vector<std::string>& paths);
 
 // The DOS name of each file, in the order given. A file whose name is no 8.3 name, or whose 8.3 name
 // an earlier file has, is given a name made from its own, with a notice on standard error when

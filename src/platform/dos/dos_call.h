@@ -21,9 +21,10 @@ struct DosRegisters {
 
 }  // namespace sfx
 
+// Both take their arguments from the stack, whatever the build's convention for C++ calls.
 extern "C" {
 // Every field in; every field out, the flags after the call included.
-void DosCall(sfx::DosRegisters* registers);
+__attribute__((regparm(0))) void DosCall(sfx::DosRegisters* registers);
 // Copies count bytes from segment:offset, memory outside the program's own addressing, to destination.
-void CopyFromFar(void* destination, uint16_t segment, uint16_t offset, uint16_t count);
+__attribute__((regparm(0))) void CopyFromFar(void* destination, uint16_t segment, uint16_t offset, uint16_t count);
 }

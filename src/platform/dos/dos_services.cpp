@@ -3,6 +3,7 @@
 #include "platform/device_names.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/far_pointer.h"
+#include "platform/dos/qualified_path.h"
 
 extern "C" char _memory_end[];  // the end of the program's image, stack and zeroed data, paragraph-aligned (dos.ld)
 
@@ -16,8 +17,11 @@ constexpr uint16_t kAttributeReadOnly = 0x01;
 constexpr uint16_t kAttributeDirectory = 0x10;
 constexpr uint16_t kDeviceInformationIsDevice = 0x80;
 constexpr DosHandle kStandardInput = 0;
+constexpr uint16_t kCurrentDirectorySize = 64;  // what 47h writes at most
 constexpr uint16_t kArenaSize = 3;      // in a memory block's arena header, the size in paragraphs
 constexpr uint16_t kEnvironmentEnd = 4;  // NULs behind the environment's copy
+// DOS keeps at most 32 KB of environment strings; the count and the program's path follow them.
+constexpr uint32_t kEnvironmentLargest = 32768 + 256;
 
 DosResult Outcome(const DosRegisters& r) {
   if (r.Carry()) return {r.ax, 0};
@@ -113,10 +117,12 @@ DosServices::DosServices() {
   uint16_t programParagraphs = 0;
   CopyFromFar(&programParagraphs, static_cast<uint16_t>(ProgramSegment() - 1), kArenaSize, 2);
   const uint32_t room = uint32_t{programParagraphs} * kParagraph - reinterpret_cast<uintptr_t>(_memory_end);
-  environmentSize_ = uint32_t{paragraphs} * kParagraph + kEnvironmentEnd;
-  if (environmentSize_ > room) environmentSize_ = room;
-  CopyFromFar(environment_, segment, 0, static_cast<uint16_t>(environmentSize_ - kEnvironmentEnd));
-  for (uint32_t i = environmentSize_ - kEnvironmentEnd; i < environmentSize_; ++i) environment_[i] = 0;
+  uint32_t copied = uint32_t{paragraphs} * kParagraph;
+  if (copied > kEnvironmentLargest) copied = kEnvironmentLargest;
+  if (copied + kEnvironmentEnd > room) copied = room > kEnvironmentEnd ? room - kEnvironmentEnd : 0;
+  CopyFromFar(environment_, segment, 0, static_cast<uint16_t>(copied));
+  environmentSize_ = copied + kEnvironmentEnd;
+  for (uint32_t i = copied; i < environmentSize_; ++i) environment_[i] = 0;
 }
 
 const uint8_t* DosServices::CommandTail() { return ProgramSegmentPrefix(kPrefixCommandTail); }
@@ -169,10 +175,24 @@ DosResult DosServices::FindFirst(const char* path, uint16_t attributes) {
   return PathCall(0x4E00, path, attributes);
 }
 
-// 60h (DOS 3 and later): the fully qualified name by which DOS knows path, so that two spellings of one
-// file compare equal.
+// The fully qualified name by which DOS knows path, so that two spellings of one file compare equal:
+// function 60h from DOS 3 on; under DOS 2 made from the current drive (19h) and directory (47h).
 bool DosServices::TrueName(const char* path, char* name) {
-  if (version_.major < 3) return false;
+  if (version_.major < 3) {
+    DosRegisters drive;
+    drive.ax = 0x1900;
+    DosCall(&drive);
+    const char letter = DriveOfPath(path, static_cast<char>('A' + (drive.ax & 0xFF)));
+    char directory[kCurrentDirectorySize];
+    const FarPointer to = ToFar(directory);
+    DosRegisters current;
+    current.ax = 0x4700;
+    current.dx = static_cast<uint16_t>(letter - 'A' + 1);
+    current.ds = to.segment;
+    current.si = to.offset;
+    DosCall(&current);
+    return !current.Carry() && QualifyPath(path, letter, directory, name, kPathSize);
+  }
   const FarPointer from = ToFar(path);
   const FarPointer to = ToFar(name);
   DosRegisters r;

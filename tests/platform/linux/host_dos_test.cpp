@@ -232,11 +232,77 @@ TEST_F(HostDosPaths, CreateUsesTheNameAsGivenWhenNoEntryMatches) {
 }
 
 TEST_F(HostDosPaths, Cp437NamesAreUtf8OnTheHost) {
+  WriteFile("\xC3\xB1.txt", "tilde");
   ASSERT_FALSE(CreateWith(dos_, "\x82T\x82.TXT", "accent").Failed());
   EXPECT_EQ(ReadFile("\xC3\xA9T\xC3\xA9.TXT"), "accent");
   EXPECT_EQ(OpenAndRead(dos_, "\x82t\x82.txt"), "accent");
-  WriteFile("\xC3\xB1.txt", "tilde");
   EXPECT_EQ(OpenAndRead(dos_, "\xA4.TXT"), "tilde");
+}
+
+// A directory's names are read once, at the first name that needs matching, and kept up to date by
+// the layer's own creates, replacements and deletes.
+TEST_F(HostDosPaths, CaseMatchingFollowsTheLayersOwnChanges) {
+  WriteFile("first.txt", "1");
+  EXPECT_EQ(OpenAndRead(dos_, "FIRST.TXT"), "1");  // the directory is read here
+  ASSERT_FALSE(CreateWith(dos_, "second.txt", "2").Failed());
+  ASSERT_FALSE(CreateWith(dos_, "SECOND.TXT", "2 again").Failed());  // replaces second.txt
+  EXPECT_EQ(OpenAndRead(dos_, "Second.Txt"), "2 again");
+  ASSERT_FALSE(dos_.Delete("FIRST.TXT").Failed());
+  ASSERT_FALSE(CreateWith(dos_, "First.Txt", "new").Failed());
+  EXPECT_EQ(Entries(), (std::set<std::string>{"First.Txt", "second.txt"}));
+  EXPECT_EQ(OpenAndRead(dos_, "FIRST.TXT"), "new");
+}
+
+// Enough names that the index grows several times and holds removed entries among live ones.
+TEST_F(HostDosPaths, CaseMatchingHoldsForManyNamesMadeAndRemoved) {
+  constexpr int kCount = 600;
+  char name[16];
+  for (int i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    ASSERT_FALSE(CreateWith(dos_, name, name).Failed()) << name;
+  }
+  for (int i = 0; i < kCount; i += 2) {
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    ASSERT_FALSE(dos_.Delete(name).Failed()) << name;
+  }
+  uint8_t area[kFindAreaSize];
+  dos_.SetDiskTransferAddress(area);
+  for (int i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    EXPECT_EQ(dos_.FindFirst(name, 7).Failed(), i % 2 == 0) << name;
+  }
+  EXPECT_EQ(Entries().size(), static_cast<size_t>(kCount / 2));
+  EXPECT_EQ(OpenAndRead(dos_, "F599.TXT"), "f599.txt");
+}
+
+// Names that others change during the run may be missed, but never lead to the wrong file: an entry
+// that is gone is looked for again, a name that was missed makes a file of its own, and a file that
+// turns up where none was seen is left alone.
+TEST_F(HostDosPaths, NamesChangedByOthersNeverLeadToTheWrongFile) {
+  WriteFile("old.txt", "old");
+  EXPECT_EQ(OpenAndRead(dos_, "OLD.TXT"), "old");
+  ASSERT_EQ(rename("old.txt", "Old.Txt"), 0);
+  EXPECT_EQ(OpenAndRead(dos_, "OLD.TXT"), "old");  // found again under its new name
+  ASSERT_EQ(unlink("Old.Txt"), 0);
+  EXPECT_EQ(dos_.FindFirst("OLD.TXT", 7).error, kDosNoMoreFiles);
+  WriteFile("late.txt", "someone else's");
+  ASSERT_FALSE(CreateWith(dos_, "LATE.TXT", "ours").Failed());
+  EXPECT_EQ(Entries(), (std::set<std::string>{"LATE.TXT", "late.txt"}));
+  EXPECT_EQ(ReadFile("late.txt"), "someone else's");
+  EXPECT_EQ(ReadFile("LATE.TXT"), "ours");
+  // A file of the very name, made after the look, was never asked about: it is not replaced.
+  WriteFile("EXACT.TXT", "someone else's");
+  EXPECT_EQ(dos_.Create("EXACT.TXT", 0).error, kDosAccessDenied);
+  EXPECT_EQ(ReadFile("EXACT.TXT"), "someone else's");
+  EXPECT_FALSE(dos_.FindFirst("EXACT.TXT", 7).Failed());  // seen once the directory is read again
+  // A directory that was looked into, moved away and made again under another case.
+  ASSERT_EQ(mkdir("Sub", 0755), 0);
+  ASSERT_FALSE(CreateWith(dos_, "SUB\\A.TXT", "a").Failed());
+  ASSERT_EQ(rename("Sub", "moved"), 0);
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_FALSE(CreateWith(dos_, "SUB\\B.TXT", "b").Failed());
+  EXPECT_EQ(ReadFile("sub/B.TXT"), "b");
+  EXPECT_EQ(ReadFile("moved/A.TXT"), "a");
 }
 
 using HostDosErrors = HostDosTest;

@@ -224,7 +224,9 @@ TEST(WindowsCommandLine, ArgumentsBecomeTheCommandTailInCodePage437) {
     for (const std::wstring& argument : c.arguments) argv.push_back(const_cast<wchar_t*>(argument.c_str()));
     char tail[128];
     EXPECT_EQ(CommandTailFromArguments(static_cast<int>(argv.size()), argv.data(), tail, sizeof tail), c.accepted);
-    if (c.accepted) EXPECT_EQ(std::string(tail), c.tail);
+    if (c.accepted) {
+      EXPECT_EQ(std::string(tail), c.tail);
+    }
   }
 }
 

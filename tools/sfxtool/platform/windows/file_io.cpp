@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/windows/wide_path.h"
 #include "tool_error.h"
 
@@ -77,40 +79,69 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modifie
   return bytes;
 }
 
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t) {
-  // Windows has no permission bits to apply: the new file takes the directory's defaults.
-  const std::wstring target = WidePathOf(path);
-  std::wstring temporary;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
-    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  FileHandle file(created);
-  if (file.Get() == INVALID_HANDLE_VALUE) FailWithLastError(path);
-  auto fail = [&] {
+struct AtomicFileWriter::Temporary {
+  std::string path;       // the file to make
+  std::wstring name;      // the temporary file; empty once renamed or removed
+  HANDLE file = INVALID_HANDLE_VALUE;
+
+  [[noreturn]] void Fail() {
     DWORD error = GetLastError();
-    file.Close();
-    DeleteFileW(temporary.c_str());
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    DeleteFileW(name.c_str());
+    name.clear();
     SetLastError(error);
     FailWithLastError(path);
-  };
+  }
+};
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : temporary_(std::make_unique<Temporary>()) {
+  temporary_->path = path;
+  const std::wstring target = WidePathOf(path);
+  for (unsigned attempt = 0; attempt < 100 && temporary_->file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary_->name = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+    temporary_->file = CreateFileW(temporary_->name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (temporary_->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (temporary_->file == INVALID_HANDLE_VALUE) {
+    temporary_->name.clear();
+    FailWithLastError(path);
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (temporary_->file != INVALID_HANDLE_VALUE) CloseHandle(temporary_->file);
+  if (!temporary_->name.empty()) DeleteFileW(temporary_->name.c_str());
+}
+
+void AtomicFileWriter::Write(std::span<const uint8_t> bytes) {
   for (size_t done = 0; done < bytes.size();) {
     DWORD put = 0;
     const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    if (!WriteFile(file.Get(), bytes.data() + done, count, &put, nullptr)) fail();
+    if (!WriteFile(temporary_->file, bytes.data() + done, count, &put, nullptr)) temporary_->Fail();
     done += put;
   }
+}
+
+// Windows has no permission bits to apply: the new file takes the directory's defaults.
+void AtomicFileWriter::Commit(mode_t) {
+  Temporary& temporary = *temporary_;
   // On disk before the rename, so that a crash cannot leave path naming a file half written.
-  if (!FlushFileBuffers(file.Get())) fail();
-  if (!file.Close()) fail();
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD error = GetLastError();
-    DeleteFileW(temporary.c_str());
-    SetLastError(error);
-    FailWithLastError(path);
+  if (!FlushFileBuffers(temporary.file)) temporary.Fail();
+  HANDLE file = std::exchange(temporary.file, INVALID_HANDLE_VALUE);
+  if (!CloseHandle(file)) temporary.Fail();
+  if (!MoveFileExW(temporary.name.c_str(), WidePathOf(temporary.path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    temporary.Fail();
   }
+  temporary.name.clear();
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode) {
+  AtomicFileWriter writer(path);
+  writer.Write(bytes);
+  writer.Commit(mode);
 }
 
 std::string BaseName(const std::string& path) {
