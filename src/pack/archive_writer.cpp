@@ -36,14 +36,9 @@ void AppendComment(std::vector<uint8_t>& out, size_t memberIndex, const std::str
 
 }  // namespace
 
-std::vector<uint8_t> MemberBytes(const ArchiveMember& member) {
+std::array<uint8_t, kMemberHeaderSize> CheckedMemberHeader(const ArchiveMember& member) {
   CheckMember(member);
-  std::vector<uint8_t> out;
-  out.reserve(kMemberHeaderSize + member.packed.size());
-  auto header = EncodeMemberHeader(member.header);
-  out.insert(out.end(), header.begin(), header.end());
-  out.insert(out.end(), member.packed.begin(), member.packed.end());
-  return out;
+  return EncodeMemberHeader(member.header);
 }
 
 std::vector<uint8_t> ArchiveEndBytes(const std::optional<std::string>& comment,
@@ -64,8 +59,9 @@ std::vector<uint8_t> WriteArchive(const Archive& archive) {
   std::vector<uint8_t> out;
   std::vector<std::optional<std::string>> memberComments;
   for (const ArchiveMember& member : archive.members) {
-    std::vector<uint8_t> bytes = MemberBytes(member);
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    auto header = CheckedMemberHeader(member);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), member.packed.begin(), member.packed.end());
     memberComments.push_back(member.comment);
   }
   std::vector<uint8_t> end = ArchiveEndBytes(archive.comment, memberComments);

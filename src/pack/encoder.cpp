@@ -21,7 +21,7 @@ std::unique_ptr<Encoder> MakeEncoder(uint8_t method, const EncoderOptions& optio
     case 10:
       return std::make_unique<Method10Encoder>(options.level);
     case 11:
-      return std::make_unique<Method11Encoder>(options.level);
+      return std::make_unique<Method11Encoder>(options.level, options.runTasks);
     default:
       return nullptr;
   }

@@ -16,13 +16,19 @@ inline constexpr int kFastestLevel = 1;
 inline constexpr int kDefaultLevel = 6;
 inline constexpr int kSmallestLevel = 9;
 
+// Runs tasks, perhaps several at once on other threads, and returns when all are done. An encoder
+// that splits its work this way splits it the same whatever runs the tasks, so that its output
+// does not depend on the number of threads.
+using TaskRunner = std::function<void(std::span<const std::function<void()>> tasks)>;
+
 struct EncoderOptions {
   uint8_t maxBits = 13;  // method 8: the maximum code width written as the first packed byte
   int level = kDefaultLevel;
+  TaskRunner runTasks;   // none: one task after another
 };
 
-// Told from time to time how many of the input bytes the encoder has worked through, on the
-// encoder's own thread; the last report, if any, is the whole input.
+// Told from time to time how many of the input bytes the encoder has worked through, perhaps from
+// several threads at once; the last report, if any, is the whole input.
 using ProgressReport = std::function<void(size_t bytesDone)>;
 
 class Encoder {

@@ -97,7 +97,8 @@ class StringTable {
 std::vector<uint8_t> LzwEncode(std::span<const uint8_t> data, uint8_t maxBits) {
   std::vector<uint8_t> packed;
   if (data.empty()) return packed;
-  packed.reserve(data.size() / 2 + 16);
+  // Room the codes may not need costs no memory until it is written; growing would copy.
+  packed.reserve(data.size() + data.size() / 8 + 16);
   CodeGroupWriter writer(packed);
   StringTable table;
 

@@ -25,6 +25,9 @@ struct Match {
 // An n-bit value goes out least significant bit first, bytes filled from bit 0 upward.
 class BitWriter {
  public:
+  // Room the codes may not need costs no memory until it is written; growing would copy.
+  explicit BitWriter(size_t expected) { bytes_.reserve(expected); }
+
   void Put(uint32_t value, unsigned width) {
     pending_ |= value << pendingBits_;
     pendingBits_ += width;
@@ -181,7 +184,7 @@ std::vector<uint8_t> Method10Encoder::Encode(std::span<const uint8_t> data,
                                              const ProgressReport& report) const {
   const std::vector<uint8_t> runs = RunEncode(data);
   auto model = std::make_unique<DictionaryModel>();
-  BitWriter writer;
+  BitWriter writer(runs.size() + runs.size() / 8 + 16);
   std::vector<int16_t> prefixes;
   size_t pos = 0;
   while (pos < runs.size()) {

@@ -1,6 +1,7 @@
 #include "pack/method11_encoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 #include "pack/method11_code_tree.h"
@@ -29,6 +30,8 @@ constexpr SearchEffort kSettlingSearch = {3, 16, 32};
 
 // The lazy parse of a member is priced by the code of a lazy parse of its first bytes.
 constexpr size_t kPilotSize = size_t{1} << 18;
+// A multiple of the cheapest parse's blocks.
+constexpr size_t kStretchSize = size_t{1} << 21;
 
 const LevelEffort& EffortOf(int level) {
   return kLevels[std::clamp(level, kFastestLevel, kSmallestLevel) - kFastestLevel];
@@ -123,7 +126,8 @@ class BitWriter {
 std::vector<uint8_t> Write(std::span<const uint8_t> data, const Parsed& parsed) {
   const CodeTree& tree = parsed.tree;
   std::vector<uint8_t> packed;
-  packed.reserve(data.size() / 2 + 1024);
+  // Room the packing may not need costs no memory until it is written; growing would copy.
+  packed.reserve(data.size() + 1024);
   const uint16_t wordCount = static_cast<uint16_t>(tree.words.size());
   const uint16_t largestWord = *std::max_element(tree.words.begin(), tree.words.end());
   const unsigned wordWidth = static_cast<unsigned>(std::bit_width(largestWord));
@@ -160,20 +164,77 @@ ProgressReport PassReport(const ProgressReport& report, size_t size, unsigned pa
   return [&report, size, pass, passes](size_t done) { report((pass * size + done) / passes); };
 }
 
+std::vector<uint8_t> WithLeadingSpaces(std::span<const uint8_t> data) {
+  std::vector<uint8_t> text;
+  text.reserve(kLeadingSpaces + data.size());
+  text.assign(kLeadingSpaces, ' ');
+  text.insert(text.end(), data.begin(), data.end());
+  return text;
+}
+
+// The member's tokens, parsed stretch by stretch, the stretches run as tasks. firstText: the spaces
+// before the member and its first stretch; later stretches read the member's bytes in place.
+template <typename Parse>
+std::vector<Token> ParseInStretches(std::span<const uint8_t> data, std::span<const uint8_t> firstText,
+                                    const TaskRunner& runTasks, const ProgressReport& report,
+                                    const Parse& parse) {
+  const size_t size = data.size();
+  const size_t count = std::max<size_t>(1, (size + kStretchSize - 1) / kStretchSize);
+  std::vector<std::vector<Token>> parts(count);
+  std::atomic<size_t> done{0};
+  std::vector<std::function<void()>> tasks;
+  for (size_t part = 0; part < count; ++part) {
+    tasks.push_back([&, part] {
+      const size_t begin = part * kStretchSize;
+      const size_t end = std::min(size, begin + kStretchSize);
+      const size_t textStart = begin == 0 ? 0 : begin - kWindowSize;
+      const Stretch stretch{begin == 0 ? firstText : data.subspan(textStart - kLeadingSpaces, end - textStart + kLeadingSpaces),
+                            textStart, begin, end};
+      size_t told = 0;
+      ProgressReport tell;
+      if (report) {
+        tell = [&](size_t stretchDone) {
+          report(done += stretchDone - told);
+          told = stretchDone;
+        };
+      }
+      parts[part] = parse(stretch, tell);
+      if (tell) tell(stretch.end - stretch.begin);
+    });
+  }
+  if (runTasks) {
+    runTasks(tasks);
+  } else {
+    for (const auto& task : tasks) task();
+  }
+  std::vector<Token> tokens;
+  size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  tokens.reserve(total);
+  for (auto& part : parts) {
+    tokens.insert(tokens.end(), part.begin(), part.end());
+    std::vector<Token>().swap(part);
+  }
+  return tokens;
+}
+
 }  // namespace
 
 std::vector<uint8_t> Method11Encoder::Encode(std::span<const uint8_t> data,
                                              const ProgressReport& report) const {
   const LevelEffort& effort = EffortOf(level_);
+  const std::vector<uint8_t> text = WithLeadingSpaces(data.first(std::min(data.size(), kStretchSize)));
   Parsed parsed;
   if (effort.cheapestPasses == 0) {
     LazyPrices prices = GuessedPrices();
     if (effort.lazy && data.size() > kPilotSize) {
       const auto pilotData = data.first(kPilotSize);
-      const Parsed pilot = Finish(pilotData, LazyParse(pilotData, effort.search, true, prices, {}));
+      const Parsed pilot = Finish(pilotData, LazyParse({text, 0, 0, kPilotSize}, effort.search, true, prices, {}));
       prices = PricesOf(UsesOf(pilotData, pilot.tokens), BitsOf(pilot.tree));
     }
-    parsed = Finish(data, LazyParse(data, effort.search, effort.lazy, prices, report));
+    parsed = Finish(data, ParseInStretches(data, text, runTasks_, report, [&](const Stretch& stretch, const ProgressReport& tell) {
+      return LazyParse(stretch, effort.search, effort.lazy, prices, tell);
+    }));
   } else {
     // The first passes only settle the code, so they search less; the last one searches as deep
     // as the level says.
@@ -181,7 +242,10 @@ std::vector<uint8_t> Method11Encoder::Encode(std::span<const uint8_t> data,
     SymbolBits bits = GuessedBits();
     for (unsigned pass = 0; pass < passes; ++pass) {
       const SearchEffort& search = pass + 1 == passes ? effort.search : kSettlingSearch;
-      parsed = Finish(data, CheapestParse(data, search, bits, PassReport(report, data.size(), pass, passes)));
+      const ProgressReport passReport = PassReport(report, data.size(), pass, passes);
+      parsed = Finish(data, ParseInStretches(data, text, runTasks_, passReport, [&](const Stretch& stretch, const ProgressReport& tell) {
+        return CheapestParse(stretch, search, bits, tell);
+      }));
       bits = BitsOf(parsed.tree);
     }
   }

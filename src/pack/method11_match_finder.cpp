@@ -23,15 +23,16 @@ size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
 
 }  // namespace
 
-MatchFinder::MatchFinder(std::span<const uint8_t> text, unsigned hashBytes, unsigned chainSteps,
-                         unsigned niceLength)
+MatchFinder::MatchFinder(std::span<const uint8_t> text, size_t firstSource, unsigned hashBytes,
+                         unsigned chainSteps, unsigned niceLength)
     : text_(text),
       hashBytes_(hashBytes),
       chainSteps_(chainSteps),
       niceLength_(niceLength),
       head_(size_t{1} << kHash4Bits, 0),
       previous_(kChainSlots, 0),
-      nearest3_(hashBytes == 3 ? size_t{1} << kHash3Bits : 0, 0) {}
+      nearest3_(hashBytes == 3 ? size_t{1} << kHash3Bits : 0, 0),
+      inserted_(firstSource) {}
 
 void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& matches) const {
   matches.clear();

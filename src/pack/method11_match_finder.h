@@ -15,10 +15,11 @@ namespace sfx::method11 {
 
 class MatchFinder {
  public:
-  // text: the leading spaces and the member's bytes. hashBytes (3 or 4) is the shortest match
-  // found; chainSteps and niceLength bound the search: a match of niceLength ends it.
-  MatchFinder(std::span<const uint8_t> text, unsigned hashBytes, unsigned chainSteps,
-              unsigned niceLength);
+  // text: the leading spaces and the member's bytes, up to where matches must end. Positions
+  // from firstSource on become match sources. hashBytes (3 or 4) is the shortest match found;
+  // chainSteps and niceLength bound the search: a match of niceLength ends it.
+  MatchFinder(std::span<const uint8_t> text, size_t firstSource, unsigned hashBytes,
+              unsigned chainSteps, unsigned niceLength);
 
   // Makes every position before end a match source.
   void InsertUpTo(size_t end) {

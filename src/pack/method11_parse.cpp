@@ -9,12 +9,12 @@ namespace {
 constexpr size_t kParseBlock = size_t{1} << 16;
 constexpr unsigned kReportShift = 20;  // progress is told every MiB
 
-std::vector<uint8_t> WithLeadingSpaces(std::span<const uint8_t> data) {
-  std::vector<uint8_t> text;
-  text.reserve(kLeadingSpaces + data.size());
-  text.assign(kLeadingSpaces, ' ');
-  text.insert(text.end(), data.begin(), data.end());
-  return text;
+// A finder over the text up to the stretch's end, holding the window before the stretch.
+MatchFinder FinderFor(const Stretch& stretch, const SearchEffort& effort) {
+  const size_t begin = stretch.At(stretch.begin);
+  const size_t firstSource = begin > kWindowSize ? begin - kWindowSize : 0;
+  return MatchFinder(stretch.text.first(stretch.At(stretch.end)), firstSource, effort.hashBytes,
+                     effort.chainSteps, effort.niceLength);
 }
 
 // Collects literals into runs as tokens are added.
@@ -44,25 +44,25 @@ class TokenList {
 
 class ProgressTeller {
  public:
-  explicit ProgressTeller(const ProgressReport& report) : report_(report) {}
+  ProgressTeller(const ProgressReport& report, size_t begin) : report_(report), begin_(begin) {}
   void At(size_t position) {
     if (report_ && position >> kReportShift != told_) {
       told_ = position >> kReportShift;
-      report_(position);
+      report_(position - begin_);
     }
   }
 
  private:
   const ProgressReport& report_;
+  size_t begin_;
   size_t told_ = 0;
 };
 
 }  // namespace
 
-std::vector<Token> LazyParse(std::span<const uint8_t> data, const SearchEffort& effort, bool lazy,
+std::vector<Token> LazyParse(const Stretch& stretch, const SearchEffort& effort, bool lazy,
                              const LazyPrices& prices, const ProgressReport& report) {
-  const std::vector<uint8_t> text = WithLeadingSpaces(data);
-  MatchFinder finder(text, effort.hashBytes, effort.chainSteps, effort.niceLength);
+  MatchFinder finder = FinderFor(stretch, effort);
   std::vector<Match> matches;
   struct Choice {
     unsigned length = 0;
@@ -71,9 +71,9 @@ std::vector<Token> LazyParse(std::span<const uint8_t> data, const SearchEffort& 
   };
   auto bestAt = [&](size_t position) {
     Choice choice;
-    if (position >= data.size()) return choice;
-    finder.InsertUpTo(position + kLeadingSpaces);
-    finder.Find(position + kLeadingSpaces, LargestDistanceAt(position), matches);
+    if (position >= stretch.end) return choice;
+    finder.InsertUpTo(stretch.At(position));
+    finder.Find(stretch.At(position), LargestDistanceAt(position), matches);
     for (const Match& match : matches) {
       const int64_t gain = int64_t{match.length} * prices.literal - prices.length[match.length] -
                            16 * int64_t{DistanceBits(position, match.distance)};
@@ -83,10 +83,10 @@ std::vector<Token> LazyParse(std::span<const uint8_t> data, const SearchEffort& 
   };
 
   TokenList tokens;
-  ProgressTeller progress(report);
-  size_t position = 0;
-  Choice current = bestAt(0);
-  while (position < data.size()) {
+  ProgressTeller progress(report, stretch.begin);
+  size_t position = stretch.begin;
+  Choice current = bestAt(position);
+  while (position < stretch.end) {
     progress.At(position);
     if (current.gain <= 0) {
       tokens.Literal();
@@ -113,10 +113,9 @@ std::vector<Token> LazyParse(std::span<const uint8_t> data, const SearchEffort& 
 // every length of every match found. Blocks of kParseBlock bytes are parsed one after another,
 // which bounds the memory of the costs. A match of niceLength or more is taken at once and the
 // positions it covers are not parsed, which keeps long repeats fast.
-std::vector<Token> CheapestParse(std::span<const uint8_t> data, const SearchEffort& effort,
+std::vector<Token> CheapestParse(const Stretch& stretch, const SearchEffort& effort,
                                  const SymbolBits& bits, const ProgressReport& report) {
-  const std::vector<uint8_t> text = WithLeadingSpaces(data);
-  MatchFinder finder(text, effort.hashBytes, effort.chainSteps, effort.niceLength);
+  MatchFinder finder = FinderFor(stretch, effort);
 
   constexpr uint32_t kUnreached = UINT32_MAX;
   std::vector<uint32_t> cost;
@@ -124,22 +123,22 @@ std::vector<Token> CheapestParse(std::span<const uint8_t> data, const SearchEffo
   std::vector<Match> matches;
   std::vector<Token> path;
   TokenList tokens;
-  ProgressTeller progress(report);
-  for (size_t blockStart = 0; blockStart < data.size(); blockStart += kParseBlock) {
+  ProgressTeller progress(report, stretch.begin);
+  for (size_t blockStart = stretch.begin; blockStart < stretch.end; blockStart += kParseBlock) {
     progress.At(blockStart);
-    const size_t blockSize = std::min(kParseBlock, data.size() - blockStart);
+    const size_t blockSize = std::min(kParseBlock, stretch.end - blockStart);
     cost.assign(blockSize + 1, kUnreached);
     reachedBy.assign(blockSize + 1, Token{1, 0});
     cost[0] = 0;
     for (size_t offset = 0; offset < blockSize;) {
       const size_t position = blockStart + offset;
       const uint32_t here = cost[offset];
-      const uint32_t literal = here + bits[data[position]];
+      const size_t at = stretch.At(position);
+      const uint32_t literal = here + bits[stretch.text[at]];
       if (literal < cost[offset + 1]) {
         cost[offset + 1] = literal;
         reachedBy[offset + 1] = {1, 0};
       }
-      const size_t at = position + kLeadingSpaces;
       finder.InsertUpTo(at);
       finder.Find(at, LargestDistanceAt(position), matches);
       const size_t blockLeft = blockSize - offset;

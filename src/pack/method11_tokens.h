@@ -19,6 +19,7 @@ inline constexpr unsigned kSymbolCount = 510;
 inline constexpr size_t kMaxLiteralRun = 0xFFFF;
 // Before the data the decoder reads spaces; the closest of them are enough for any match.
 inline constexpr size_t kLeadingSpaces = kMaxMatch + kMinMatch;
+inline constexpr size_t kWindowSize = 8192;
 
 // A match of `length` bytes from `distance` back, or with distance 0 a run of `length` literals,
 // the member's next bytes: a run keeps a long stretch of literals down to one token.

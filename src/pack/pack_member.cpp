@@ -74,14 +74,6 @@ std::vector<const Encoder*> LikelyWinners(std::span<const uint8_t> contents,
   return kept;
 }
 
-size_t SmallestPacking(std::span<const std::vector<uint8_t>> packings) {
-  size_t best = 0;
-  for (size_t i = 1; i < packings.size(); ++i) {
-    if (packings[i].size() < packings[best].size()) best = i;
-  }
-  return best;
-}
-
 ArchiveMember PackMemberSmallest(const std::string& dosName, DosDateTime stamp,
                                  std::span<const uint8_t> contents,
                                  std::span<const Encoder* const> encoders,

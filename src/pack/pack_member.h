@@ -31,11 +31,8 @@ ArchiveMember PackMember(const std::string& dosName, DosDateTime stamp,
 std::vector<const Encoder*> LikelyWinners(std::span<const uint8_t> contents,
                                           std::span<const Encoder* const> encoders, int level);
 
-// Which of several packings of the same contents is kept: the smallest, the earlier on a tie, so
-// that listing the stored encoder first keeps a member stored when nothing is smaller.
-size_t SmallestPacking(std::span<const std::vector<uint8_t>> packings);
-
-// The contents packed by each encoder in turn, the smallest packing kept. report is told the
+// The contents packed by each encoder in turn, the smallest packing kept, the earlier one on a tie
+// (so that listing the stored encoder first keeps a member stored when nothing is smaller). report is told the
 // bytes done over all the encoders, as a share of the contents' size. Throws as PackMember does.
 ArchiveMember PackMemberSmallest(const std::string& dosName, DosDateTime stamp,
                                  std::span<const uint8_t> contents,

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iomanip>
+#include <set>
 #include <sstream>
 
 #include "support/process.h"
@@ -142,6 +143,15 @@ std::vector<CaseResult> RunCases(Runner& runner, const std::vector<const E2eCase
       if (test::FileExists(runner.HostPath(drive.path(), path))) result.present.push_back(path);
     }
   }
+  // A run that writes outside its own folder cannot be told from the others: every case shows it.
+  std::set<std::string> folders;
+  for (size_t i = 0; i < cases.size(); ++i) folders.insert(FolderName(i));
+  std::vector<std::string> strays;
+  for (const fs::directory_entry& entry : fs::directory_iterator(drive.path())) {
+    const std::string name = entry.path().filename().string();
+    if (!folders.contains(name)) strays.push_back(name);
+  }
+  for (CaseResult& result : results) result.strays = strays;
   return results;
 }
 

@@ -105,6 +105,7 @@ TEST_P(EndToEnd, Run) {
     }
   }
   EXPECT_TRUE(result.present.empty()) << result.present.front();
+  EXPECT_TRUE(result.strays.empty()) << "beside the cases' folders: " << result.strays.front();
 }
 
 std::vector<Pairing> AllPairings() {

@@ -103,7 +103,7 @@ std::string ReadCommentFile(const std::string& path) {
 }
 
 // One encoder for a chosen method, all of them for best.
-std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
+std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed, TaskRunner runTasks) {
   std::vector<uint8_t> methods(std::begin(kMethods), std::end(kMethods));
   if (const std::string* given = parsed.Single("method"); given && *given != "best") {
     auto parsedMethod = ParseMethod(*given);
@@ -123,6 +123,7 @@ std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
     options.maxBits = static_cast<uint8_t>(bits);
   }
   options.level = CompressionLevel(parsed);
+  options.runTasks = std::move(runTasks);
   std::vector<std::unique_ptr<Encoder>> encoders;
   for (uint8_t method : methods) {
     auto encoder = MakeEncoder(method, options);
@@ -235,7 +236,8 @@ ArchiveComments GatherComments(const ParsedArgs& parsed, const std::vector<Input
 // Packs the inputs into out behind what it holds, member by member as they are done, and ends
 // the archive.
 void WriteArchiveTo(AtomicFileWriter& out, const std::string& outPath, const PackPlan& plan,
-                    bool quiet, const std::vector<InputFile>& inputs, const ArchiveComments& comments) {
+                    WorkerPool& pool, bool quiet, const std::vector<InputFile>& inputs,
+                    const ArchiveComments& comments) {
   ProgressLine progress(!quiet);
   auto show = [&](size_t awaited, uint64_t done, uint64_t total) {
     progress.ShowShare("sfxtool: packing " + Cp437ToUtf8(inputs[awaited].dosName) + " (" +
@@ -243,7 +245,10 @@ void WriteArchiveTo(AtomicFileWriter& out, const std::string& outPath, const Pac
                        done, total);
   };
   try {
-    PackInOrder(inputs, plan, [&](ArchiveMember member) { out.Write(MemberBytes(member)); }, show);
+    PackInOrder(inputs, plan, pool, [&](ArchiveMember member) {
+      out.Write(CheckedMemberHeader(member));
+      out.Write(member.packed);
+    }, show);
     progress.Clear();
     out.Write(ArchiveEndBytes(comments.archive, comments.members));
   } catch (const PackError& error) {
@@ -277,11 +282,14 @@ int RunCreate(std::span<const std::string> args) {
                               !parsed.Has("quiet"));
   }
 
-  const std::vector<std::unique_ptr<Encoder>> encoders = ChooseEncoders(parsed);
   PackPlan plan;
-  for (const auto& encoder : encoders) plan.encoders.push_back(encoder.get());
   plan.level = CompressionLevel(parsed);
   plan.jobs = JobCount(parsed);
+  // Before the encoders, which hand it their tasks: it outlives them.
+  WorkerPool pool(plan.jobs);
+  const std::vector<std::unique_ptr<Encoder>> encoders =
+      ChooseEncoders(parsed, [&pool](std::span<const std::function<void()>> tasks) { pool.RunAll(tasks); });
+  for (const auto& encoder : encoders) plan.encoders.push_back(encoder.get());
   std::vector<InputFile> inputs =
       NameInputs(ExpandOperands(std::span(parsed.operands).subspan(1), parsed.Has("recursive")), parsed);
   if (inputs.empty()) throw ToolError("", "no files to pack");
@@ -294,7 +302,7 @@ int RunCreate(std::span<const std::string> args) {
       throw ToolError(outPath, error.what());
     }
   }
-  WriteArchiveTo(out, outPath, plan, parsed.Has("quiet"), inputs, comments);
+  WriteArchiveTo(out, outPath, plan, pool, parsed.Has("quiet"), inputs, comments);
   out.Commit(archiveOnly ? 0644 : 0755);
   return kExitSuccess;
 }

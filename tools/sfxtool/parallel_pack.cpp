@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <queue>
-#include <thread>
 
 #include "file_io.h"
 #include "pack/dos_datetime.h"
@@ -24,81 +22,20 @@ namespace {
 constexpr uint64_t kUnitsPerByte = 720720;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-// Work for the threads, the earliest member's first, so that members finish about in order and
-// the ones held waiting stay few.
-class TaskQueue {
- public:
-  void Push(size_t member, std::function<void()> run) {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push({member, pushed_++, std::move(run)});
-    }
-    ready_.notify_one();
-  }
+constexpr uint8_t kStoredMethod = 2;
 
-  // Waits for a task; false once the queue is closed.
-  bool Pop(std::function<void()>& run) {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return closed_ || !tasks_.empty(); });
-    if (closed_) return false;
-    run = tasks_.top().run;
-    tasks_.pop();
-    return true;
-  }
-
-  // Tasks not yet started are dropped.
-  void Close() {
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    ready_.notify_all();
-  }
-
- private:
-  struct Task {
-    size_t member;
-    uint64_t order;
-    std::function<void()> run;
-    bool operator<(const Task& other) const {
-      return member != other.member ? member > other.member : order > other.order;
-    }
-  };
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::priority_queue<Task> tasks_;
-  uint64_t pushed_ = 0;
-  bool closed_ = false;
-};
-
-class WorkerThreads {
- public:
-  WorkerThreads(TaskQueue& queue, unsigned count) : queue_(queue) {
-    for (unsigned i = 0; i < count; ++i) {
-      threads_.emplace_back([this] {
-        std::function<void()> run;
-        while (queue_.Pop(run)) run();
-      });
-    }
-  }
-  ~WorkerThreads() {
-    queue_.Close();
-    for (std::thread& thread : threads_) thread.join();
-  }
-  WorkerThreads(const WorkerThreads&) = delete;
-  WorkerThreads& operator=(const WorkerThreads&) = delete;
-
- private:
-  TaskQueue& queue_;
-  std::vector<std::thread> threads_;
-};
-
+// The smallest packing so far is kept, the earlier encoder's on a tie, so the choice does not
+// depend on which packing is done first. Stored is the contents themselves and is not packed.
 struct MemberSlot {
   std::vector<uint8_t> contents;
   DosDateTime stamp{};
   std::vector<const Encoder*> tried;
-  std::vector<std::vector<uint8_t>> packings;  // one per encoder tried
+  size_t smallestIndex = SIZE_MAX;  // into tried
+  size_t smallestSize = 0;
+  std::vector<uint8_t> smallest;    // empty when stored is the smallest
+  size_t packingCount = 0;  // packings run, not counting stored
   size_t packingsLeft = 0;
+  uint64_t unitsTold = 0;   // progress the packings have told
   std::optional<ArchiveMember> member;
   std::exception_ptr error;
   bool done = false;
@@ -106,8 +43,8 @@ struct MemberSlot {
 
 class ParallelPacker {
  public:
-  ParallelPacker(std::span<const PackSource> sources, const PackPlan& plan)
-      : sources_(sources), plan_(plan), slots_(sources.size()) {}
+  ParallelPacker(std::span<const PackSource> sources, const PackPlan& plan, WorkerPool& pool)
+      : sources_(sources), plan_(plan), pool_(pool), slots_(sources.size()) {}
 
   void Run(const std::function<void(ArchiveMember)>& deliver, const PackProgress& progress) {
     uint64_t total = 0;
@@ -116,12 +53,11 @@ class ParallelPacker {
       const uintmax_t size = std::filesystem::file_size(source.path, error);
       if (!error) total += size;
     }
-    WorkerThreads threads(queue_, plan_.jobs);
     const size_t window = plan_.jobs + 1;
     size_t admitted = 0;
     for (size_t next = 0; next < sources_.size(); ++next) {
       for (; admitted < sources_.size() && admitted < next + window; ++admitted) {
-        queue_.Push(admitted, [this, index = admitted] { Load(index); });
+        pool_.Push(admitted, [this, index = admitted] { Load(index); });
       }
       std::unique_lock lock(mutex_);
       while (!slots_[next].done) {
@@ -157,24 +93,37 @@ class ParallelPacker {
       Fail(index, std::current_exception());
       return;
     }
+    std::vector<size_t> packed;
     {
       std::lock_guard lock(mutex_);
-      slot.packings.resize(slot.tried.size());
-      slot.packingsLeft = slot.tried.size();
+      for (size_t i = 0; i < slot.tried.size(); ++i) {
+        if (slot.tried[i]->Method() == kStoredMethod) {
+          Offer(slot, i, slot.contents.size(), {});
+        } else {
+          packed.push_back(i);
+        }
+      }
+      slot.packingCount = packed.size();
+      slot.packingsLeft = packed.size();
     }
-    for (size_t i = 0; i < slot.tried.size(); ++i) {
-      queue_.Push(index, [this, index, i] { Pack(index, i); });
+    if (packed.empty()) Finish(index);
+    // The last methods (the window, then the dictionary) usually pack smallest: done first, their
+    // packing is what stays held while the others run.
+    for (auto i = packed.rbegin(); i != packed.rend(); ++i) {
+      pool_.Push(index, [this, index, encoderIndex = *i] { Pack(index, encoderIndex); });
     }
   }
 
   void Pack(size_t index, size_t encoderIndex) {
     MemberSlot& slot = slots_[index];
-    const uint64_t unitsPerByte = kUnitsPerByte / slot.tried.size();
-    size_t told = 0;
+    const uint64_t unitsPerByte = kUnitsPerByte / slot.packingCount;
+    // Told from the threads of the encoder's own tasks too.
+    std::atomic<size_t> told{0};
     auto report = [&](size_t done) {
-      if (done <= told) return;
-      units_ += (done - told) * unitsPerByte;
-      told = done;
+      size_t before = told.load();
+      while (done > before && !told.compare_exchange_weak(before, done)) {
+      }
+      if (done > before) units_ += (done - before) * unitsPerByte;
     };
     std::vector<uint8_t> packed;
     try {
@@ -187,7 +136,9 @@ class ParallelPacker {
     bool failed;
     {
       std::lock_guard lock(mutex_);
-      slot.packings[encoderIndex] = std::move(packed);
+      const size_t size = packed.size();
+      Offer(slot, encoderIndex, size, std::move(packed));
+      slot.unitsTold += told.load() * unitsPerByte;
       last = --slot.packingsLeft == 0;
       failed = slot.error != nullptr;
     }
@@ -198,22 +149,42 @@ class ParallelPacker {
     }
   }
 
+  // Called with the lock held.
+  static void Offer(MemberSlot& slot, size_t encoderIndex, size_t size, std::vector<uint8_t> packed) {
+    if (slot.smallestIndex == SIZE_MAX || size < slot.smallestSize ||
+        (size == slot.smallestSize && encoderIndex < slot.smallestIndex)) {
+      slot.smallestIndex = encoderIndex;
+      slot.smallestSize = size;
+      slot.smallest = std::move(packed);
+    }
+  }
+
   // The smallest packing becomes the member; the contents are let go.
   void Finish(size_t index) {
     MemberSlot& slot = slots_[index];
     std::optional<ArchiveMember> member;
     std::exception_ptr error;
     try {
-      const size_t best = SmallestPacking(slot.packings);
-      member = MakeMember(sources_[index].dosName, slot.stamp, slot.contents,
-                          slot.tried[best]->Method(), std::move(slot.packings[best]));
+      const uint8_t method = slot.tried[slot.smallestIndex]->Method();
+      if (method == kStoredMethod) {
+        // The contents become the packed data; moving a vector keeps its bytes where they are, so
+        // the span over them that the checksum reads stays good.
+        const std::span<const uint8_t> contents = slot.contents;
+        member = MakeMember(sources_[index].dosName, slot.stamp, contents, method, std::move(slot.contents));
+      } else {
+        member = MakeMember(sources_[index].dosName, slot.stamp, slot.contents, method,
+                            std::move(slot.smallest));
+      }
     } catch (const PackError& packError) {
       error = std::make_exception_ptr(ToolError(sources_[index].path, packError.what()));
     }
     {
       std::lock_guard lock(mutex_);
+      // The member counts whole, whatever its packings told.
+      const uint64_t units = (member ? uint64_t{member->header.expandedSize} : 0) * kUnitsPerByte;
+      if (units > slot.unitsTold) units_ += units - slot.unitsTold;
       slot.contents = {};
-      slot.packings = {};
+      slot.smallest = {};
       slot.member = std::move(member);
       slot.error = error;
       slot.done = true;
@@ -238,7 +209,7 @@ class ParallelPacker {
     {
       std::lock_guard lock(mutex_);
       slot.contents = {};
-      slot.packings = {};
+      slot.smallest = {};
       slot.done = true;
     }
     memberDone_.notify_all();
@@ -246,19 +217,26 @@ class ParallelPacker {
 
   std::span<const PackSource> sources_;
   const PackPlan& plan_;
+  WorkerPool& pool_;
   std::vector<MemberSlot> slots_;
   std::mutex mutex_;
   std::condition_variable memberDone_;
   std::atomic<uint64_t> units_{0};
-  TaskQueue queue_;
 };
 
 }  // namespace
 
-void PackInOrder(std::span<const PackSource> sources, const PackPlan& plan,
+void PackInOrder(std::span<const PackSource> sources, const PackPlan& plan, WorkerPool& pool,
                  const std::function<void(ArchiveMember member)>& deliver,
                  const PackProgress& progress) {
-  ParallelPacker(sources, plan).Run(deliver, progress);
+  ParallelPacker packer(sources, plan, pool);
+  try {
+    packer.Run(deliver, progress);
+  } catch (...) {
+    // The tasks still running use the packer.
+    pool.Stop();
+    throw;
+  }
 }
 
 }  // namespace sfx

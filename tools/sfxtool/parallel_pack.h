@@ -10,6 +10,7 @@
 
 #include "pack/archive.h"
 #include "pack/encoder.h"
+#include "worker_pool.h"
 
 namespace sfx {
 
@@ -21,18 +22,18 @@ struct PackSource {
 struct PackPlan {
   std::vector<const Encoder*> encoders;  // more than one: the smallest packing is kept
   int level = kDefaultLevel;
-  unsigned jobs = 1;                     // threads that pack
+  unsigned jobs = 1;                     // the threads of the pool
 };
 
 // Bytes packed so far and in all, and the source whose member is awaited next.
 using PackProgress = std::function<void(size_t awaited, uint64_t done, uint64_t total)>;
 
-// Packs every source and hands its member to deliver, in the order of the sources and as soon as
-// it and those before it are done. A few more members than threads are held at once, so that the
+// Packs every source on the pool and hands its member to deliver, in the order of the sources and
+// as soon as it and those before it are done. A few more members than threads are held at once, so that the
 // memory needed does not grow with the number of sources. deliver and progress run on the calling
 // thread. Throws the error of the first source, in their order, that could not be packed; nothing
 // is delivered from there on.
-void PackInOrder(std::span<const PackSource> sources, const PackPlan& plan,
+void PackInOrder(std::span<const PackSource> sources, const PackPlan& plan, WorkerPool& pool,
                  const std::function<void(ArchiveMember member)>& deliver,
                  const PackProgress& progress);
 
