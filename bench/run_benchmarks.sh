@@ -17,7 +17,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" >&2
 "$root/bench/make_corpora.sh" "$build/corpora" >&2
 build=$(cd "$build" && pwd)
-stub="$build/sfxstub"
+stub="$build/sfxstub-linux"
 tool="$build/sfxtool"
 work="$build/bench-work"
 mkdir -p "$work/packed" "$work/members"

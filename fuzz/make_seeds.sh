@@ -1,6 +1,6 @@
 #!/bin/sh
 # Rebuilds the seed corpora in fuzz/seeds/ from two small samples packed by sfxtool:
-#   fuzz/make_seeds.sh [BUILD_DIR]      (default build, which must hold sfxtool and sfxstub)
+#   fuzz/make_seeds.sh [BUILD_DIR]      (default build, which must hold sfxtool and sfxstub-linux)
 # A decoder seed is two split-seed bytes, the target's parameter bytes and one member's packed data;
 # a whole-run seed is the flags byte and the archive behind the stub.
 set -eu
@@ -18,7 +18,7 @@ mkdir -p seeds/run seeds/run_decoder seeds/lzw8_decoder seeds/lzw9_decoder seeds
   >"$work/RUNS.BIN"
 # A fixed time, so that the members' stored dates and the seeds do not change from one build to the next.
 touch -d "2024-05-06 12:00:00" "$work/TEXT.TXT" "$work/RUNS.BIN"
-stubSize=$(wc -c <"$build/sfxstub")
+stubSize=$(wc -c <"$build/sfxstub-linux")
 
 # The packed data of the only member of a self-extracting file: behind the 29-byte header that
 # starts the archive, as long as the size stored at offset 15 of that header.

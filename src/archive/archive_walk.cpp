@@ -20,12 +20,11 @@ const uint8_t* FindOwnPath(RunContext& run) {
 void FirstPass(RunContext& run) {
   run.quietFlag = 1;
   while (ReadMemberHeader(run)) {
-    run.dos.MoveFilePointer(run.walkHandle, kFromStart,
-                            static_cast<int32_t>(run.markerEnd + run.header.packedSize() + 28));
+    run.dos.MoveFilePointer(run.walkHandle, kFromStart, run.markerEnd + run.header.packedSize() + 28);
   }
   run.quietFlag = 0;
   run.recordHandle = run.walkHandle;
-  run.dos.MoveFilePointer(run.recordHandle, kFromStart, static_cast<int32_t>(run.markerEnd + 1));
+  run.dos.MoveFilePointer(run.recordHandle, kFromStart, run.markerEnd + 1);
   run.commentIndex = 0;
   NextExtRecord(run);
   ShowComment(run);
@@ -42,7 +41,7 @@ void RunArchive(RunContext& run, const uint8_t* prefix) {
   DosHandle first = OpenForReading(run, ownPath);
   if (first == kNoHandle) return;
   run.walkHandle = first;
-  run.dos.MoveFilePointer(run.walkHandle, kFromStart, static_cast<int32_t>(run.fields.archiveOffset));
+  run.dos.MoveFilePointer(run.walkHandle, kFromStart, run.fields.archiveOffset);
   FirstPass(run);
 
   DosHandle second = OpenForReading(run, ownPath);
@@ -50,7 +49,7 @@ void RunArchive(RunContext& run, const uint8_t* prefix) {
   run.walkHandle = second;
   uint32_t headerPosition = run.fields.archiveOffset;
   for (;;) {
-    run.dos.MoveFilePointer(run.walkHandle, kFromStart, static_cast<int32_t>(headerPosition));
+    run.dos.MoveFilePointer(run.walkHandle, kFromStart, headerPosition);
     if (!ReadMemberHeader(run)) return;
     ShowComment(run);
     headerPosition = CurrentPosition(run, run.walkHandle) + run.header.packedSize();

@@ -14,7 +14,7 @@ namespace {
 void ResynchroniseRecords(RunContext& run) {
   Dos& dos = run.dos;
   PrintLine(run, "Warning!  Encountered bad archive header!");
-  dos.MoveFilePointer(run.recordHandle, kFromStart, static_cast<int32_t>(run.markerEnd));
+  dos.MoveFilePointer(run.recordHandle, kFromStart, run.markerEnd);
   for (;;) {
     uint8_t byte = 0;
     DosResult read = dos.Read(run.recordHandle, &byte, 1);
@@ -32,7 +32,7 @@ void ResynchroniseRecords(RunContext& run) {
       return;
     }
     if (read.value < kExtRecordHeaderSize - 1) return;
-    dos.MoveFilePointer(run.recordHandle, kFromStart, static_cast<int32_t>(run.markerEnd));
+    dos.MoveFilePointer(run.recordHandle, kFromStart, run.markerEnd);
   }
 }
 
@@ -62,7 +62,7 @@ void NextExtRecord(RunContext& run) {
     // A length of 2^31 or more would be a step backwards for the signed move and could return to
     // this very record: no file holds that much, so the stream ends.
     if (run.record.length() > 0x7FFFFFFF) return;
-    dos.MoveFilePointer(run.recordHandle, kFromCurrent, static_cast<int32_t>(run.record.length()));
+    dos.MoveFilePointer(run.recordHandle, kFromCurrent, run.record.length());
   }
 }
 

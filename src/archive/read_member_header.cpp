@@ -29,7 +29,7 @@ bool ReadMemberHeader(RunContext& run) {
 
   if (!run.quietFlag) PrintLine(run, "Warning!  Encountered bad archive header!");
   const uint32_t scanStart = run.markerEnd;
-  dos.MoveFilePointer(run.walkHandle, kFromStart, static_cast<int32_t>(scanStart));
+  dos.MoveFilePointer(run.walkHandle, kFromStart, scanStart);
   for (;;) {
     uint8_t byte = 0;
     read = dos.Read(run.walkHandle, &byte, 1);
@@ -49,7 +49,7 @@ bool ReadMemberHeader(RunContext& run) {
       return false;
     }
     if (!IsValidHeader(run.header)) {
-      dos.MoveFilePointer(run.walkHandle, kFromStart, static_cast<int32_t>(run.markerEnd));
+      dos.MoveFilePointer(run.walkHandle, kFromStart, run.markerEnd);
       continue;
     }
     if (!run.quietFlag) {

@@ -72,9 +72,10 @@ class Dos {
   virtual DosResult Read(DosHandle handle, void* buffer, uint16_t count) = 0;         // 3Fh
   virtual DosResult Write(DosHandle handle, const void* buffer, uint16_t count) = 0;  // 40h
   virtual DosResult Delete(const char* path) = 0;                       // 41h
-  // 42h, value: the new position from the start of the file. From the start, the offset is read as
-  // an unsigned 32-bit position, as DOS reads CX:DX.
-  virtual DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) = 0;
+  // 42h, value: the new position from the start of the file. The offset is CX:DX, 32 bits: the new
+  // position is the origin plus the offset modulo 2^32, so FFFFFFFFh from the current position moves
+  // back one byte, and a position past the end of the file is taken (a read there gives 0 bytes).
+  virtual DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) = 0;
   virtual DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) = 0;  // 5701h
 
   // Ends an output file that Create made under path: kept, it stands under that path; discarded, it

@@ -37,7 +37,7 @@ class HostDos final : public Dos {
   DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
-  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) override;
+  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
   // Local time. Applied at once and again at Close, so that a later write does not undo it.
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult AllocateMemory(uint16_t paragraphs) override;

@@ -146,6 +146,22 @@ TEST_F(HostileRun, AnOutputDirectoryThatIsALinkIsTheUsersChoice) {
   EXPECT_EQ(ReadFile(dir / "real/A.TXT"), "new");
 }
 
+// A packed size of 7FFFFFFFh passes the header test: the first pass must step 2 GB on, past the end
+// of the file, not stay in the packed data, where these bytes read as an end marker followed by a
+// damaged record.
+TEST_F(HostileRun, APackedSizeNear2GbStepsPastTheEndOfTheFile) {
+  test::MemberSpec huge;
+  huge.name = "HUGE.BIN";
+  huge.packed = {0x1A, 0x00, 'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c', 'o', 'r', 'd'};
+  huge.expanded = huge.packed;
+  std::vector<uint8_t> header = test::MemberHeaderBytes(huge);
+  for (int i = 0; i < 4; ++i) header[15 + i] = i < 3 ? 0xFF : 0x7F;
+  MakeProgram(ArchiveBuilder().Stored("A.TXT", Bytes("a")).Raw(header).Raw(huge.packed).bytes());
+  test::ProcessResult run = RunProcess({program, "out"}, dir / "run");
+  EXPECT_EQ(run.out.substr(0, Finished("A.TXT").size()), Finished("A.TXT"));
+  EXPECT_EQ(ReadFile(dir / "run/out/A.TXT"), "a");
+}
+
 // About 30 MB, near the largest expanded size a header may give, from 236 KB of run coding: long
 // enough to be caught in the middle.
 test::MemberSpec LargeRunMember(const std::string& name) {

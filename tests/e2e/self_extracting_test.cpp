@@ -128,5 +128,33 @@ TEST_F(SelfExtractingRun, AMissingOutputDirectoryFailsEachMember) {
   EXPECT_EQ(run.exitCode, 1);
 }
 
+// A host path that begins with a slash is a directory, not a switch; a switch stays one, and so does
+// a single component that names no directory.
+TEST_F(SelfExtractingRun, AnAbsoluteHostDirectoryIsWhereTheFilesGo) {
+  std::string program = Make("SETUP.EXE", {{"A.TXT", "new"}});
+  mkdir((dir / "run/out").c_str(), 0755);
+  struct ArgumentCase {
+    std::vector<std::string> arguments;
+    std::string landsIn;
+  };
+  const ArgumentCase cases[] = {
+      {{dir / "run/out"}, "run/out"},
+      {{dir / "run/out/", "/W"}, "run/out"},
+      {{"/w", dir / "run/out"}, "run/out"},
+      {{"/nosuchdir"}, "run"},
+  };
+  for (const ArgumentCase& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    unlink((dir / "run/out/A.TXT").c_str());
+    unlink((dir / "run/A.TXT").c_str());
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    test::ProcessResult run = RunProcess(argv, dir / "run");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, Finished("A.TXT"));
+    EXPECT_EQ(ReadFile(dir / (c.landsIn + "/A.TXT")), "new");
+  }
+}
+
 }  // namespace
 }  // namespace sfx

@@ -208,7 +208,7 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
       {{"create", "--self-name", "a+b.exe", "out.exe", "a.txt"},
        "sfxtool: --self-name a+b.exe: U+002B (+) is not allowed in a DOS name\n"},
       {{"create", "--archive-only", "--self-name", "x.exe", "out.arc", "a.txt"},
-       "sfxtool: --archive-only writes no stub; --stub and --self-name do not apply\n"},
+       "sfxtool: --archive-only writes no stub; --stub, --for and --self-name do not apply\n"},
       {{"create", "--stub", "fake-stub", "out.exe", "a.txt"},
        "sfxtool: fake-stub: not a stub: its fields tag is missing or occurs more than once\n"},
   };

@@ -72,8 +72,8 @@ class ToolSandbox {
     return names;
   }
 
-  // sfxtool with args, run in the work directory with TZ=UTC.
-  ToolRun Run(const std::vector<std::string>& args) const {
+  // sfxtool (the built one, or a copy at tool) with args, run in the work directory with TZ=UTC.
+  ToolRun Run(const std::vector<std::string>& args, const std::string& tool = SFXTOOL_PATH) const {
     std::string outPath = (root_ / "stdout").string();
     std::string errPath = (root_ / "stderr").string();
     pid_t child = fork();
@@ -84,10 +84,10 @@ class ToolSandbox {
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(err, 2);
-      std::vector<char*> argv = {const_cast<char*>(SFXTOOL_PATH)};
+      std::vector<char*> argv = {const_cast<char*>(tool.c_str())};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      execv(SFXTOOL_PATH, argv.data());
+      execv(tool.c_str(), argv.data());
       _exit(127);
     }
     int status = 0;

@@ -16,12 +16,14 @@ constexpr const char* kHelp =
     "usage: sfxtool attach [OPTION]... ARCHIVE OUT\n"
     "Writes the self-extracting file OUT: the stub followed by the archive ARCHIVE.\n"
     "\n"
-    "      --stub PATH         the stub to start OUT with (default: sfxstub beside sfxtool)\n"
+    "      --for PLATFORM      start OUT with the stub for linux, dos or windows (default:\n"
+    "                          the platform sfxtool runs on)\n"
+    "      --stub PATH         start OUT with the stub file PATH instead\n"
     "      --self-name NAME    the DOS name OUT is shipped under (default: OUT's own name)\n"
     "  -h, --help              show this help\n";
 
 const OptionDefinition kOptions[] = {
-    {"stub", 0, true}, {"self-name", 0, true}, {"help", 'h', false}};
+    {"stub", 0, true}, {"for", 0, true}, {"self-name", 0, true}, {"help", 'h', false}};
 
 // An archive whose stub would stop at damage is refused rather than shipped.
 void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {
@@ -51,9 +53,7 @@ int RunAttach(std::span<const std::string> args) {
   }
   const std::string& archivePath = parsed.operands[0];
   const std::string& outPath = parsed.operands[1];
-  const std::string* stubPath = parsed.Single("stub");
-  std::string stubFile = stubPath ? *stubPath : DefaultStubPath();
-  std::vector<uint8_t> stub = LoadStub(stubFile);
+  std::vector<uint8_t> stub = LoadStub(ChooseStubPath(parsed, "attach"));
   std::string selfName = ChooseSelfName(outPath, parsed.Single("self-name"));
   std::vector<uint8_t> archive = ReadWholeFile(archivePath);
   CheckArchive(archivePath, archive);

@@ -39,7 +39,9 @@ constexpr const char* kHelp =
     "      --rename            give a file whose name is not 8.3, or is already taken, a name\n"
     "                          made from it, and say so\n"
     "      --archive-only      write a plain archive, without the stub\n"
-    "      --stub PATH         the stub to start OUT with (default: sfxstub beside sfxtool)\n"
+    "      --for PLATFORM      start OUT with the stub for linux, dos or windows (default:\n"
+    "                          the platform sfxtool runs on)\n"
+    "      --stub PATH         start OUT with the stub file PATH instead\n"
     "      --self-name NAME    the DOS name OUT is shipped under (default: OUT's own name)\n"
     "      --comment TEXT      the archive comment\n"
     "      --comment-file FILE the archive comment, read from FILE\n"
@@ -58,6 +60,7 @@ const OptionDefinition kOptions[] = {
     {"method", 'm', true},       {"max-bits", 0, true},
     {"recursive", 'r', false},   {"rename", 0, false},
     {"archive-only", 0, false},  {"stub", 0, true},
+    {"for", 0, true},
     {"self-name", 0, true},      {"comment", 0, true},
     {"comment-file", 0, true},   {"member-comment", 0, true},
     {"member-comment-file", 0, true}, {"quiet", 'q', false},
@@ -275,16 +278,15 @@ int RunCreate(std::span<const std::string> args) {
   }
   const std::string& outPath = parsed.operands[0];
   bool archiveOnly = parsed.Has("archive-only");
-  const std::string* stubPath = parsed.Single("stub");
   const std::string* selfNameGiven = parsed.Single("self-name");
-  if (archiveOnly && (stubPath || selfNameGiven)) {
-    throw ToolError("", "--archive-only writes no stub; --stub and --self-name do not apply");
+  if (archiveOnly && (parsed.Has("stub") || parsed.Has("for") || selfNameGiven)) {
+    throw ToolError("", "--archive-only writes no stub; --stub, --for and --self-name do not apply");
   }
   // The stub is checked before the packing, which can take long.
   std::vector<uint8_t> stub;
   std::string selfName;
   if (!archiveOnly) {
-    stub = LoadStub(stubPath ? *stubPath : DefaultStubPath());
+    stub = LoadStub(ChooseStubPath(parsed, "create"));
     selfName = ChooseSelfName(outPath, selfNameGiven);
   }
 

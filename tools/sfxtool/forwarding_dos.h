@@ -34,7 +34,7 @@ class ForwardingDos : public Dos {
     return inner_.Write(handle, buffer, count);
   }
   DosResult Delete(const char* path) override { return inner_.Delete(path); }
-  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) override {
+  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override {
     return inner_.MoveFilePointer(handle, origin, offset);
   }
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "file_io.h"
 #include "pack/dos_name.h"
@@ -12,12 +13,59 @@
 
 namespace sfx {
 
-std::string DefaultStubPath() {
+namespace {
+
+struct StubPlatform {
+  const char* name;
+  const char* fileName;
+};
+
+constexpr StubPlatform kStubPlatforms[] = {
+    {"linux", "sfxstub-linux"}, {"dos", "sfxstub-dos.exe"}, {"windows", "sfxstub-win64.exe"}};
+
+const StubPlatform* FindPlatform(const std::string& name) {
+  for (const StubPlatform& platform : kStubPlatforms) {
+    if (name == platform.name) return &platform;
+  }
+  return nullptr;
+}
+
+// The directory of the running executable, with its final slash.
+std::string OwnDirectory() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length < 0) return "sfxstub";
+  if (length < 0) return "./";
   std::string self(path, static_cast<size_t>(length));
-  return self.substr(0, self.rfind('/') + 1) + "sfxstub";
+  return self.substr(0, self.rfind('/') + 1);
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+bool IsStubPlatform(const std::string& platform) { return FindPlatform(platform) != nullptr; }
+
+std::string FindStub(const std::string& platform) {
+  const StubPlatform* known = FindPlatform(platform);
+  if (!known) throw ToolError("", "unknown platform " + platform + " (linux, dos or windows)");
+  std::string directory = OwnDirectory();
+  std::string beside = directory + known->fileName;
+  if (Exists(beside)) return beside;
+  std::string installed =
+      (std::filesystem::path(directory) / "../lib/sfxtool" / known->fileName).lexically_normal();
+  if (Exists(installed)) return installed;
+  throw ToolError("", "no stub for " + platform + ": neither " + beside + " nor " + installed +
+                          " exists (--stub PATH names one)");
+}
+
+std::string ChooseStubPath(const ParsedArgs& parsed, const std::string& command) {
+  const std::string* stubPath = parsed.Single("stub");
+  const std::string* platform = parsed.Single("for");
+  if (stubPath && platform) {
+    throw ToolError("", "give --stub or --for, not both (see sfxtool " + command + " --help)");
+  }
+  if (stubPath) return *stubPath;
+  return FindStub(platform ? *platform : SFX_TOOL_HOST_PLATFORM);
 }
 
 std::vector<uint8_t> LoadStub(const std::string& path) {

@@ -199,17 +199,14 @@ DosResult FakeDos::Delete(const char* path) {
   return {};
 }
 
-DosResult FakeDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
+DosResult FakeDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {kDosInvalidHandle, 0};
   OpenFile& open = it->second;
-  int64_t base = origin == kFromStart ? 0
-                 : origin == kFromCurrent ? int64_t{open.position}
-                                          : static_cast<int64_t>(files_[open.path].bytes.size());
-  // From the start the offset is an unsigned 32-bit position.
-  int64_t target = origin == kFromStart ? int64_t{static_cast<uint32_t>(offset)} : base + offset;
-  if (target < 0) return {kDosInvalidFunction, 0};
-  open.position = static_cast<uint32_t>(target);
+  uint32_t base = origin == kFromStart     ? 0
+                  : origin == kFromCurrent ? open.position
+                                           : static_cast<uint32_t>(files_[open.path].bytes.size());
+  open.position = base + offset;  // modulo 2^32, as DOS adds CX:DX
   return {0, open.position};
 }
 

@@ -77,7 +77,7 @@ class FakeDos final : public Dos {
   DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
-  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) override;
+  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult AllocateMemory(uint16_t paragraphs) override { return memory_->Allocate(paragraphs); }
   uint8_t* SegmentAddress(uint16_t segment) override { return memory_->Address(segment); }

@@ -293,14 +293,22 @@ DosResult HostDos::Delete(const char* path) {
   return {};
 }
 
-DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
-  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   if (origin > kFromEnd) return {kDosInvalidFunction, 0};
-  off_t position = lseek(file->descriptor, offset, kWhence[origin]);
-  if (position < 0) return {DosErrorFromErrno(errno), 0};
-  return {0, static_cast<uint32_t>(position)};
+  // Positions are 32-bit as under DOS; the host's own 64-bit positions are never asked for more.
+  uint32_t base = 0;
+  if (origin == kFromCurrent) {
+    base = static_cast<uint32_t>(lseek(file->descriptor, 0, SEEK_CUR));
+  } else if (origin == kFromEnd) {
+    struct stat status;
+    if (fstat(file->descriptor, &status) != 0) return {DosErrorFromErrno(errno), 0};
+    base = static_cast<uint32_t>(status.st_size);
+  }
+  const uint32_t position = base + offset;
+  if (lseek(file->descriptor, position, SEEK_SET) < 0) return {DosErrorFromErrno(errno), 0};
+  return {0, position};
 }
 
 DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {

@@ -1,4 +1,5 @@
 // The stub's entry on the host: its fields image, the host's DOS layer, and termination.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -28,6 +29,16 @@ sfx::StubFields ReadFields() {
   return fields;
 }
 
+// An argument that begins with a slash is a switch to the command tail. A host path such as /srv/out
+// must not become one (nor /www/out the switch /W): an argument that holds a second slash, or names
+// an existing directory, goes into the tail in DOS form, where a leading backslash is the root.
+bool IsAbsoluteHostPath(const char* argument) {
+  if (argument[0] != '/') return false;
+  if (std::strchr(argument + 1, '/') != nullptr) return true;
+  struct stat status;
+  return stat(argument, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,8 +48,8 @@ int main(int argc, char** argv) {
     size_t length = std::strlen(argv[i]);
     if (used + length + 2 > sizeof tail) break;
     if (i > 1) tail[used++] = ' ';
-    std::memcpy(tail + used, argv[i], length);
-    used += length;
+    const bool hostPath = IsAbsoluteHostPath(argv[i]);
+    for (size_t j = 0; j < length; ++j) tail[used++] = hostPath && argv[i][j] == '/' ? '\\' : argv[i][j];
   }
   tail[used] = 0;
   static char ownPath[PATH_MAX];

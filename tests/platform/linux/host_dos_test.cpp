@@ -59,7 +59,7 @@ class Host {
     return dos_.Write(handle, buffer, count);
   }
   SFX_UNCHECKED_TYPE DosResult Delete(const char* path) { return dos_.Delete(path); }
-  SFX_UNCHECKED_TYPE DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, int32_t offset) {
+  SFX_UNCHECKED_TYPE DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) {
     return dos_.MoveFilePointer(handle, origin, offset);
   }
   SFX_UNCHECKED_TYPE DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
@@ -317,7 +317,15 @@ TEST_F(HostDosFiles, ReadWriteAndMoveFilePointer) {
   EXPECT_EQ(dos_.MoveFilePointer(handle, kFromCurrent, -6).value, 0u);
   EXPECT_EQ(dos_.MoveFilePointer(handle, kFromCurrent, 0).value, 0u);
   EXPECT_EQ(ReadAll(dos_, handle), "hello world");
-  EXPECT_TRUE(dos_.MoveFilePointer(handle, kFromStart, -1).Failed());
+  // CX:DX is added modulo 2^32: 2 GB and more from the start is a place past the end, not an error.
+  for (uint32_t far : {0x80000000u, 0xFFFFFFFFu}) {
+    DosResult moved = dos_.MoveFilePointer(handle, kFromStart, far);
+    EXPECT_FALSE(moved.Failed()) << far;
+    EXPECT_EQ(moved.value, far);
+    EXPECT_EQ(dos_.Read(handle, buffer, sizeof buffer).value, 0u) << far;
+  }
+  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromCurrent, 2).value, 1u);
+  EXPECT_EQ(ReadAll(dos_, handle), "ello world");
   EXPECT_FALSE(dos_.Close(handle).Failed());
   EXPECT_EQ(ReadFile("DATA.BIN"), "hello world");
 }
