@@ -22,9 +22,9 @@ inline constexpr uint16_t kM11WindowSize = 8192;
 inline constexpr uint16_t kM11MaxTreeWords = 629;
 inline constexpr unsigned kM11LookupBits = 12;
 // The fast loop runs while a whole step (a code, a prefix, extra bits, a word of look-ahead) lies in
-// the input and the longest match plus a word fits the room.
+// the input, and a word of literals fits the room with a byte to spare.
 inline constexpr long kM11FastInput = 16;
-inline constexpr long kM11FastRoom = 255 + 8 + 1;
+inline constexpr long kM11FastRoom = 16;
 
 // Laid out in the WorkArea from offset 0.
 struct Method11State {

@@ -11,10 +11,9 @@ namespace sfx {
 
 namespace {
 
+constexpr uint16_t kLeafFlag = 0x8000;
 constexpr uint16_t kEndSymbol = 256;
 constexpr uint16_t kMatchLengthBias = 254;
-constexpr uint16_t kSymbolBits = 9;
-constexpr uint16_t kSymbolMask = (1u << kSymbolBits) - 1;
 constexpr uint32_t kLookupMask = (1u << kM11LookupBits) - 1;
 constexpr unsigned kWindowMask = kM11WindowSize - 1;
 
@@ -25,6 +24,11 @@ constexpr unsigned kCodeBitsShift = 16;
 constexpr unsigned kLiteralCountShift = 24;
 constexpr uint32_t kLiteralCountMask = 3u << kLiteralCountShift;
 constexpr uint32_t kMatchFlag = 1u << 26;
+// A longer code: the pair its first kM11LookupBits bits lead to, in the low 16 bits.
+constexpr uint32_t kSubtreeFlag = 1u << 27;
+// The longest code the loop walks on from such a pair: with the prefix and extra bits it stays
+// within the 56 bits a refill gives.
+constexpr unsigned kLongestWalkedCode = 40;
 
 constexpr uint32_t LiteralEntry(unsigned bytes, unsigned count, unsigned codeBits) {
   return bytes | codeBits << kCodeBitsShift | count << kLiteralCountShift;
@@ -86,30 +90,47 @@ inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const Method11
 }  // namespace
 
 void Method11PrepareFastLoop(Method11State& state) {
-  // Singles first, from the code table; then, where a literal's code leaves room in the lookup for
-  // the whole of a second literal's, the pair.
-  for (uint32_t index = 0; index <= kLookupMask; ++index) {
-    const uint16_t code = state.codeTable[index];
-    const unsigned length = code >> kSymbolBits;
-    const unsigned symbol = code & kSymbolMask;
-    if (length == 0 || symbol == kEndSymbol) {
-      state.fastTable[index] = 0;
-    } else if (symbol < kEndSymbol) {
-      state.fastTable[index] = LiteralEntry(symbol, 1, length);
-    } else {
-      state.fastTable[index] = (symbol - kMatchLengthBias) | length << kCodeBitsShift | kMatchFlag;
+  // Every path of up to kM11LookupBits bits from the root, depth first as for codeTable: a leaf
+  // fills each index its code begins, a pair reached after all the bits fills its one index.
+  std::memset(state.fastTable, 0, sizeof state.fastTable);
+  struct Path {
+    uint16_t node;
+    uint16_t bits;
+    uint8_t depth;
+  };
+  Path pending[kM11LookupBits + 2];
+  unsigned top = 0;
+  pending[top++] = {static_cast<uint16_t>(state.treeWords - 2), 0, 0};
+  while (top != 0) {
+    const Path path = pending[--top];
+    for (unsigned bit = 0; bit < 2; ++bit) {
+      const uint16_t word = state.tree[path.node + bit];
+      const uint16_t bits = static_cast<uint16_t>(path.bits | bit << path.depth);
+      const unsigned depth = path.depth + 1u;
+      if (word & kLeafFlag) {
+        const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
+        if (symbol == kEndSymbol) continue;
+        const uint32_t entry = symbol < kEndSymbol
+                                   ? LiteralEntry(symbol, 1, depth)
+                                   : (symbol - kMatchLengthBias) | depth << kCodeBitsShift | kMatchFlag;
+        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.fastTable[index] = entry;
+      } else if (depth < kM11LookupBits) {
+        pending[top++] = {word, bits, static_cast<uint8_t>(depth)};
+      } else {
+        state.fastTable[bits] = word | depth << kCodeBitsShift | kSubtreeFlag;
+      }
     }
   }
-  for (uint32_t index = 0; index <= kLookupMask; ++index) {
-    const uint16_t first = state.codeTable[index];
-    const unsigned firstLength = first >> kSymbolBits;
-    if (firstLength == 0 || (first & kSymbolMask) >= kEndSymbol) continue;
-    const uint16_t second = state.codeTable[index >> firstLength];
-    const unsigned secondLength = second >> kSymbolBits;
-    if (secondLength == 0 || secondLength > kM11LookupBits - firstLength || (second & kSymbolMask) >= kEndSymbol)
-      continue;
-    state.fastTable[index] =
-        LiteralEntry((first & kSymbolMask) | (second & kSymbolMask) << 8, 2, firstLength + secondLength);
+  // Where a literal's code leaves room in the lookup for the whole of a second literal's, the pair.
+  // The second code's index is below the first's, so going down reads singles only.
+  for (uint32_t index = kLookupMask + 1; index-- != 0;) {
+    const uint32_t first = state.fastTable[index];
+    if ((first & kLiteralCountMask) == 0) continue;
+    const unsigned firstLength = (first >> kCodeBitsShift) & 31;
+    const uint32_t second = state.fastTable[index >> firstLength];
+    const unsigned secondLength = (second >> kCodeBitsShift) & 31;
+    if ((second & kLiteralCountMask) == 0 || secondLength > kM11LookupBits - firstLength) continue;
+    state.fastTable[index] = LiteralEntry((first & 0xFF) | (second & 0xFF) << 8, 2, firstLength + secondLength);
   }
 }
 
@@ -121,12 +142,13 @@ void Method11FastLoop(const Method11State& state, const uint8_t*& in, const uint
                       const uint8_t* outEnd, const uint8_t* callStart, uint16_t entryCount, uint32_t& bits,
                       unsigned& held) {
   const uint32_t* const fastTable = state.fastTable;
+  const uint16_t* const tree = state.tree;
   const uint8_t* const start = in;
   const unsigned heldAtStart = held;
   uint64_t acc = bits;  // the stream from the current bit on; clear above accBits
   unsigned accBits = held;
   const uint8_t* next = in;  // the first byte not yet in acc
-  // A step uses at most 12 + 8 + 7 bits, so acc (56 bits or more after a refill) always covers the
+  // A step uses at most 40 + 8 + 7 bits, so acc (56 bits or more after a refill) always covers the
   // held bits, and the bytes taken never pass `next`.
   while (inEnd - next >= kM11FastInput && outEnd - out >= kM11FastRoom) {
     uint64_t word;
@@ -136,7 +158,7 @@ void Method11FastLoop(const Method11State& state, const uint8_t*& in, const uint
     accBits |= 56;
 
     const uint32_t entry = fastTable[acc & kLookupMask];
-    const unsigned codeBits = (entry >> kCodeBitsShift) & 31;
+    unsigned codeBits = (entry >> kCodeBitsShift) & 31;
     if (entry & kLiteralCountMask) {
       const uint16_t literals = static_cast<uint16_t>(entry);
       std::memcpy(out, &literals, sizeof literals);
@@ -146,7 +168,34 @@ void Method11FastLoop(const Method11State& state, const uint8_t*& in, const uint
       accBits -= codeBits;
       continue;
     }
-    if (!(entry & kMatchFlag)) break;
+    unsigned length;
+    if (entry & kMatchFlag) {
+      length = entry & 0xFFFF;
+    } else if (entry & kSubtreeFlag) {
+      uint16_t word;
+      unsigned node = entry & 0xFFFF;
+      do {
+        word = tree[node + (acc >> codeBits & 1)];
+        node = word;
+        ++codeBits;
+      } while (!(word & kLeafFlag) && codeBits < kLongestWalkedCode);
+      if (!(word & kLeafFlag)) break;
+      const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
+      if (symbol == kEndSymbol) break;
+      if (symbol < kEndSymbol) {
+        *out++ = static_cast<uint8_t>(symbol);
+        held = (held - codeBits) & 15;
+        acc >>= codeBits;
+        accBits -= codeBits;
+        continue;
+      }
+      length = symbol - kMatchLengthBias;
+    } else {
+      break;
+    }
+    // The match and the bytes its words write past it must fit; the bit-at-a-time path takes the
+    // ones that do not, with their room rule.
+    if (length + 8 > static_cast<size_t>(outEnd - out)) break;
     held = (held - codeBits) & 15;
     acc >>= codeBits;
     accBits -= codeBits;
@@ -167,7 +216,7 @@ void Method11FastLoop(const Method11State& state, const uint8_t*& in, const uint
     held -= extraBits;
     acc >>= extraBits;
     accBits -= extraBits;
-    out = CopyMatch(out, callStart, state, (prefix << extraBits) + extra + 1, entry & 0xFFFF);
+    out = CopyMatch(out, callStart, state, (prefix << extraBits) + extra + 1, length);
   }
   // The bits used since the start, and the ones now held less those held then, are the bytes taken.
   const size_t usedBits = static_cast<size_t>(next - start) * 8 + heldAtStart - accBits;
