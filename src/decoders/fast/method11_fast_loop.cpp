@@ -138,9 +138,13 @@ void Method11PrepareFastLoop(Method11State& state) {
 // reading takes two bytes whenever a code needs a bit and none is held, and one byte before a
 // prefix (fewer than 8 held) or extra bits (fewer than needed held); `held` follows those rules, and
 // the bytes it implies are worked out from it when the loop ends.
-void Method11FastLoop(const Method11State& state, const uint8_t*& in, const uint8_t* inEnd, uint8_t*& out,
-                      const uint8_t* outEnd, const uint8_t* callStart, uint16_t entryCount, uint32_t& bits,
-                      unsigned& held) {
+void Method11FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint8_t* inEnd,
+                      uint8_t*& outPosition, const uint8_t* outEnd, const uint8_t* callStart, uint16_t entryCount,
+                      uint32_t& bits, unsigned& heldBits) {
+  // Locals, not the callers' variables: the bytes written could otherwise alias them.
+  const uint8_t* in = inPosition;
+  uint8_t* out = outPosition;
+  unsigned held = heldBits;
   const uint32_t* const fastTable = state.fastTable;
   const uint16_t* const tree = state.tree;
   const uint8_t* const start = in;
@@ -222,6 +226,9 @@ void Method11FastLoop(const Method11State& state, const uint8_t*& in, const uint
   const size_t usedBits = static_cast<size_t>(next - start) * 8 + heldAtStart - accBits;
   in = start + (usedBits + held - heldAtStart) / 8;
   bits = static_cast<uint32_t>(acc & ((uint64_t{1} << held) - 1));
+  inPosition = in;
+  outPosition = out;
+  heldBits = held;
 }
 
 }  // namespace sfx
