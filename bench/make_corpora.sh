@@ -136,3 +136,20 @@ build spans.bin make_spans
 for corpus in text binary mixed runs prose python spans; do
   printf '%s %d bytes\n' "$dir/$corpus.bin" "$(wc -c < "$dir/$corpus.bin")"
 done
+
+# small/: many small files, for the many-members benchmark: every file of 1 to 64 KB that the
+# packages above install (more than 3000), in byte order of their paths, named S00001.DAT and on.
+if [ ! -d "$dir/small" ]; then
+  rm -rf "$dir/small.tmp"
+  mkdir "$dir/small.tmp"
+  number=0
+  package_files $text_packages $binary_packages | while IFS= read -r path; do
+    size=$(stat -c %s "$path")
+    if [ "$size" -ge 1024 ] && [ "$size" -le 65536 ]; then
+      number=$((number + 1))
+      cp "$path" "$dir/small.tmp/$(printf 'S%05d.DAT' "$number")"
+    fi
+  done
+  mv "$dir/small.tmp" "$dir/small"
+fi
+printf '%s %d files\n' "$dir/small" "$(ls "$dir/small" | wc -l)"

@@ -52,6 +52,10 @@ bool AcceptStoredName(RunContext& run) {
     PrintString(run, "Name with a directory part, reduced to ");
     PrintLine(run, header.name());
   }
+  if (ReplaceRefusedBytes(header, run.dos.BytesNamesCannotHold(), run.dos.BytesNamesCannotEndIn())) {
+    PrintString(run, "Name the system cannot hold, changed to ");
+    PrintLine(run, header.name());
+  }
   return true;
 }
 

@@ -43,6 +43,29 @@ bool ReplaceControlBytes(MemberHeader& header) {
   return replaced;
 }
 
+bool ReplaceRefusedBytes(MemberHeader& header, const char* cannotHold, const char* cannotEndIn) {
+  uint8_t* name = header.name();
+  const uint16_t length = NameLength(name);
+  bool replaced = false;
+  auto among = [](uint8_t byte, const char* set) {
+    for (; *set != 0; ++set) {
+      if (static_cast<uint8_t>(*set) == byte) return true;
+    }
+    return false;
+  };
+  for (uint16_t i = 0; i < length; ++i) {
+    if (among(name[i], cannotHold)) {
+      name[i] = '_';
+      replaced = true;
+    }
+  }
+  for (uint16_t i = length; i > 0 && among(name[i - 1], cannotEndIn); --i) {
+    name[i - 1] = '_';
+    replaced = true;
+  }
+  return replaced;
+}
+
 bool IsUsableName(const uint8_t* name) {
   const uint16_t length = NameLength(name);
   const bool dots = (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');

@@ -12,6 +12,10 @@ namespace sfx {
 // names and the console as they stand: each becomes '_'. True when any did.
 bool ReplaceControlBytes(MemberHeader& header);
 
+// Bytes the system's names cannot hold (anywhere), or cannot end in (at the end, however many):
+// each becomes '_'. True when any did.
+bool ReplaceRefusedBytes(MemberHeader& header, const char* cannotHold, const char* cannotEndIn);
+
 // No NUL within the 13 bytes: cuts the name to its first 12. True when it did.
 bool CutUnendedName(MemberHeader& header);
 

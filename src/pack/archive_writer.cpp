@@ -36,22 +36,36 @@ void AppendComment(std::vector<uint8_t>& out, size_t memberIndex, const std::str
 
 }  // namespace
 
-std::vector<uint8_t> WriteArchive(const Archive& archive) {
+std::array<uint8_t, kMemberHeaderSize> CheckedMemberHeader(const ArchiveMember& member) {
+  CheckMember(member);
+  return EncodeMemberHeader(member.header);
+}
+
+std::vector<uint8_t> ArchiveEndBytes(const std::optional<std::string>& comment,
+                                     std::span<const std::optional<std::string>> memberComments) {
   std::vector<uint8_t> out;
-  for (const ArchiveMember& member : archive.members) {
-    CheckMember(member);
-    auto header = EncodeMemberHeader(member.header);
-    out.insert(out.end(), header.begin(), header.end());
-    out.insert(out.end(), member.packed.begin(), member.packed.end());
-  }
   out.push_back(kHeaderMarker);
   out.push_back(kEndMethod);
-  if (archive.comment) AppendComment(out, 0, *archive.comment);
-  for (size_t i = 0; i < archive.members.size(); ++i) {
-    if (archive.members[i].comment) AppendComment(out, i + 1, *archive.members[i].comment);
+  if (comment) AppendComment(out, 0, *comment);
+  for (size_t i = 0; i < memberComments.size(); ++i) {
+    if (memberComments[i]) AppendComment(out, i + 1, *memberComments[i]);
   }
   out.push_back(kRecordMarker);
   out.push_back(kEndRecordType);
+  return out;
+}
+
+std::vector<uint8_t> WriteArchive(const Archive& archive) {
+  std::vector<uint8_t> out;
+  std::vector<std::optional<std::string>> memberComments;
+  for (const ArchiveMember& member : archive.members) {
+    auto header = CheckedMemberHeader(member);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), member.packed.begin(), member.packed.end());
+    memberComments.push_back(member.comment);
+  }
+  std::vector<uint8_t> end = ArchiveEndBytes(archive.comment, memberComments);
+  out.insert(out.end(), end.begin(), end.end());
   return out;
 }
 

@@ -4,7 +4,11 @@
 // cut short behind its end marker can be told from a whole one.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "pack/archive.h"
@@ -13,5 +17,13 @@ namespace sfx {
 
 // Throws PackError when a member breaks a limit of the format.
 std::vector<uint8_t> WriteArchive(const Archive& archive);
+
+// The same archive in pieces, for writing it out as its members are packed: each member's header,
+// followed by its packed data (its comment is left to the end), then the end. Both throw as
+// WriteArchive does.
+std::array<uint8_t, kMemberHeaderSize> CheckedMemberHeader(const ArchiveMember& member);
+// memberComments[i] is the comment of the i-th member, if any.
+std::vector<uint8_t> ArchiveEndBytes(const std::optional<std::string>& comment,
+                                     std::span<const std::optional<std::string>> memberComments);
 
 }  // namespace sfx

@@ -51,13 +51,14 @@ std::string DeriveDosName(std::string_view utf8Name,
   for (std::string* part : {&base, &extension}) {
     for (char& c : *part) c = IsAllowedInName(static_cast<uint8_t>(c)) ? ToUpperAscii(c) : '_';
   }
-  if (base.empty()) base = "_";
+  if (base.empty()) base.push_back('_');
   base.resize(std::min<size_t>(base.size(), 8));
   auto withBase = [&](const std::string& b) { return extension.empty() ? b : b + "." + extension; };
   std::string candidate = withBase(base);
   for (int number = 1; isTaken(candidate); ++number) {
     if (number > 9999999) throw PackError("no free 8.3 name left for " + std::string(utf8Name));
-    std::string suffix = "~" + std::to_string(number);
+    std::string suffix(1, '~');
+    suffix += std::to_string(number);
     candidate = withBase(base.substr(0, std::min(base.size(), 8 - suffix.size())) + suffix);
   }
   return candidate;

@@ -19,9 +19,9 @@ std::unique_ptr<Encoder> MakeEncoder(uint8_t method, const EncoderOptions& optio
     case 9:
       return std::make_unique<LzwEncoder>(9);
     case 10:
-      return std::make_unique<Method10Encoder>();
+      return std::make_unique<Method10Encoder>(options.level);
     case 11:
-      return std::make_unique<Method11Encoder>();
+      return std::make_unique<Method11Encoder>(options.level, options.runTasks);
     default:
       return nullptr;
   }

@@ -97,7 +97,8 @@ class StringTable {
 std::vector<uint8_t> LzwEncode(std::span<const uint8_t> data, uint8_t maxBits) {
   std::vector<uint8_t> packed;
   if (data.empty()) return packed;
-  packed.reserve(data.size() / 2 + 16);
+  // Room the codes may not need costs no memory until it is written; growing would copy.
+  packed.reserve(data.size() + data.size() / 8 + 16);
   CodeGroupWriter writer(packed);
   StringTable table;
 
@@ -173,11 +174,17 @@ std::vector<uint8_t> LzwEncode(std::span<const uint8_t> data, uint8_t maxBits) {
 LzwEncoder::LzwEncoder(uint8_t method, uint8_t maxBits)
     : method_(method), maxBits_(method == 8 ? maxBits : 13) {}
 
-std::vector<uint8_t> LzwEncoder::Encode(std::span<const uint8_t> data) const {
-  if (method_ != 8) return LzwEncode(data, maxBits_);
-  std::vector<uint8_t> packed{maxBits_};
-  std::vector<uint8_t> codes = LzwEncode(RunEncode(data), maxBits_);
-  packed.insert(packed.end(), codes.begin(), codes.end());
+std::vector<uint8_t> LzwEncoder::Encode(std::span<const uint8_t> data,
+                                        const ProgressReport& report) const {
+  std::vector<uint8_t> packed;
+  if (method_ != 8) {
+    packed = LzwEncode(data, maxBits_);
+  } else {
+    packed.push_back(maxBits_);
+    std::vector<uint8_t> codes = LzwEncode(RunEncode(data), maxBits_);
+    packed.insert(packed.end(), codes.begin(), codes.end());
+  }
+  if (report) report(data.size());
   return packed;
 }
 

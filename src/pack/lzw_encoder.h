@@ -17,7 +17,8 @@ class LzwEncoder final : public Encoder {
   explicit LzwEncoder(uint8_t method, uint8_t maxBits = 13);
 
   uint8_t Method() const override { return method_; }
-  std::vector<uint8_t> Encode(std::span<const uint8_t> data) const override;
+  std::vector<uint8_t> Encode(std::span<const uint8_t> data,
+                              const ProgressReport& report = {}) const override;
 
  private:
   uint8_t method_;

@@ -25,6 +25,9 @@ struct Match {
 // An n-bit value goes out least significant bit first, bytes filled from bit 0 upward.
 class BitWriter {
  public:
+  // Room the codes may not need costs no memory until it is written; growing would copy.
+  explicit BitWriter(size_t expected) { bytes_.reserve(expected); }
+
   void Put(uint32_t value, unsigned width) {
     pending_ |= value << pendingBits_;
     pendingBits_ += width;
@@ -177,10 +180,11 @@ class DictionaryModel {
 
 }  // namespace
 
-std::vector<uint8_t> Method10Encoder::Encode(std::span<const uint8_t> data) const {
+std::vector<uint8_t> Method10Encoder::Encode(std::span<const uint8_t> data,
+                                             const ProgressReport& report) const {
   const std::vector<uint8_t> runs = RunEncode(data);
   auto model = std::make_unique<DictionaryModel>();
-  BitWriter writer;
+  BitWriter writer(runs.size() + runs.size() / 8 + 16);
   std::vector<int16_t> prefixes;
   size_t pos = 0;
   while (pos < runs.size()) {
@@ -190,7 +194,7 @@ std::vector<uint8_t> Method10Encoder::Encode(std::span<const uint8_t> data) cons
     // One code of lookahead: take the prefix that, together with the longest match behind it, costs
     // the fewest bits per byte. On text and machine code this packs tighter than the longest match.
     size_t take = prefixes.size();
-    if (pos + take < runs.size()) {
+    if (level_ >= kDefaultLevel && pos + take < runs.size()) {
       size_t bestBytes = 0;
       size_t bestBits = 1;
       for (size_t length = prefixes.size(); length >= 1; --length) {
@@ -212,8 +216,10 @@ std::vector<uint8_t> Method10Encoder::Encode(std::span<const uint8_t> data) cons
     model->Write(writer, code);
     model->Apply(code, runs[pos]);
     pos += take;
+    if (report && (pos >> 20) != ((pos - take) >> 20)) report(pos * data.size() / runs.size());
   }
   model->Write(writer, kEndCode);
+  if (report) report(data.size());
   return writer.Finish();
 }
 

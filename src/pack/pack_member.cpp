@@ -7,6 +7,17 @@ namespace sfx {
 
 namespace {
 
+constexpr size_t kSampleSlices = 8;
+constexpr size_t kSliceSize = size_t{16} << 10;
+// Below this the whole contents pack about as fast as the samples would.
+constexpr size_t kSampledFrom = size_t{256} << 10;
+// A dictionary gains more from long contents than a window does, so the samples favour method 11:
+// text whose dictionary packing wins in full by 5% can lose by 20% in the samples.
+constexpr size_t kMarginPercent = 30;
+constexpr size_t kSmallestLevelMarginPercent = 60;
+
+}  // namespace
+
 void CheckContentsSize(std::span<const uint8_t> contents) {
   if (contents.size() > kMaxExpandedSize) {
     throw PackError("larger than " + std::to_string(kMaxExpandedSize) +
@@ -30,31 +41,59 @@ ArchiveMember MakeMember(const std::string& dosName, DosDateTime stamp,
   return member;
 }
 
-}  // namespace
-
 ArchiveMember PackMember(const std::string& dosName, DosDateTime stamp,
                          std::span<const uint8_t> contents, const Encoder& encoder) {
   CheckContentsSize(contents);
   return MakeMember(dosName, stamp, contents, encoder.Method(), encoder.Encode(contents));
 }
 
+std::vector<const Encoder*> LikelyWinners(std::span<const uint8_t> contents,
+                                          std::span<const Encoder* const> encoders, int level) {
+  std::vector<const Encoder*> kept(encoders.begin(), encoders.end());
+  if (contents.size() < kSampledFrom || encoders.size() < 2) return kept;
+  // The slices are packed as one piece: each encoder then sets up its tables once.
+  std::vector<uint8_t> sample;
+  sample.reserve(kSampleSlices * kSliceSize);
+  for (size_t slice = 0; slice < kSampleSlices; ++slice) {
+    const auto start = contents.begin() + static_cast<ptrdiff_t>(slice * (contents.size() - kSliceSize) / (kSampleSlices - 1));
+    sample.insert(sample.end(), start, start + kSliceSize);
+  }
+  std::vector<size_t> sampleSizes;
+  for (const Encoder* encoder : encoders) sampleSizes.push_back(encoder->Encode(sample).size());
+  size_t smallest = SIZE_MAX;
+  for (size_t i = 0; i < encoders.size(); ++i) {
+    if (encoders[i]->Method() != 2) smallest = std::min(smallest, sampleSizes[i]);
+  }
+  const size_t margin = level >= kSmallestLevel ? kSmallestLevelMarginPercent : kMarginPercent;
+  kept.clear();
+  for (size_t i = 0; i < encoders.size(); ++i) {
+    if (encoders[i]->Method() == 2 || sampleSizes[i] * 100 <= smallest * (100 + margin)) {
+      kept.push_back(encoders[i]);
+    }
+  }
+  return kept;
+}
+
 ArchiveMember PackMemberSmallest(const std::string& dosName, DosDateTime stamp,
                                  std::span<const uint8_t> contents,
                                  std::span<const Encoder* const> encoders,
-                                 const std::function<void(const Encoder&)>& onEncoder) {
+                                 const ProgressReport& report) {
   CheckContentsSize(contents);
-  const Encoder* best = nullptr;
+  if (encoders.empty()) throw PackError("no method to pack with");
   std::vector<uint8_t> smallest;
-  for (const Encoder* encoder : encoders) {
-    if (onEncoder) onEncoder(*encoder);
-    std::vector<uint8_t> packed = encoder->Encode(contents);
-    if (!best || packed.size() < smallest.size()) {
-      best = encoder;
+  size_t best = 0;
+  for (size_t i = 0; i < encoders.size(); ++i) {
+    ProgressReport share;
+    if (report) {
+      share = [&](size_t done) { report((i * contents.size() + done) / encoders.size()); };
+    }
+    std::vector<uint8_t> packed = encoders[i]->Encode(contents, share);
+    if (i == 0 || packed.size() < smallest.size()) {
       smallest = std::move(packed);
+      best = i;
     }
   }
-  if (!best) throw PackError("no method to pack with");
-  return MakeMember(dosName, stamp, contents, best->Method(), std::move(smallest));
+  return MakeMember(dosName, stamp, contents, encoders[best]->Method(), std::move(smallest));
 }
 
 }  // namespace sfx

@@ -12,7 +12,12 @@ std::vector<uint8_t> RunEncode(std::span<const uint8_t> data);
 class RunEncoder final : public Encoder {
  public:
   uint8_t Method() const override { return 3; }
-  std::vector<uint8_t> Encode(std::span<const uint8_t> data) const override { return RunEncode(data); }
+  std::vector<uint8_t> Encode(std::span<const uint8_t> data,
+                              const ProgressReport& report = {}) const override {
+    std::vector<uint8_t> packed = RunEncode(data);
+    if (report) report(data.size());
+    return packed;
+  }
 };
 
 }  // namespace sfx

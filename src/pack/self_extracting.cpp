@@ -19,12 +19,17 @@ void CheckStub(std::span<const uint8_t> stub) {
   }
 }
 
-std::vector<uint8_t> MakeSelfExtracting(std::span<const uint8_t> stub, const std::string& selfName,
-                                        std::span<const uint8_t> archive) {
+std::vector<uint8_t> StampedStub(std::span<const uint8_t> stub, const std::string& selfName) {
   CheckStub(stub);
   if (stub.size() > UINT32_MAX) throw PackError("stub too large");
   std::vector<uint8_t> file(stub.begin(), stub.end());
   SetStubFields(file, *FindStubFields(stub), static_cast<uint32_t>(stub.size()), selfName);
+  return file;
+}
+
+std::vector<uint8_t> MakeSelfExtracting(std::span<const uint8_t> stub, const std::string& selfName,
+                                        std::span<const uint8_t> archive) {
+  std::vector<uint8_t> file = StampedStub(stub, selfName);
   file.insert(file.end(), archive.begin(), archive.end());
   return file;
 }
@@ -34,16 +39,49 @@ namespace {
 constexpr size_t kDosHeaderSize = 28;
 constexpr size_t kDosPageSize = 512;
 
+std::optional<MemberFields> HeaderAt(std::span<const uint8_t> file, size_t at) {
+  if (file.size() - at < kMemberHeaderSize || file[at] != kHeaderMarker) return std::nullopt;
+  return DecodeMemberHeader(file.subspan(at).first<kMemberHeaderSize>());
+}
+
 // A member header the stub would accept, with its packed data inside the file.
 bool MemberFitsAt(std::span<const uint8_t> file, size_t at) {
-  if (file.size() - at < kMemberHeaderSize || file[at] != kHeaderMarker) return false;
-  MemberFields header = DecodeMemberHeader(file.subspan(at).first<kMemberHeaderSize>());
-  return IsAcceptedMember(header) && header.packedSize <= file.size() - at - kMemberHeaderSize;
+  auto header = HeaderAt(file, at);
+  return header && IsAcceptedMember(*header) &&
+         header->packedSize <= file.size() - at - kMemberHeaderSize;
+}
+
+bool EndMarkerAt(std::span<const uint8_t> file, size_t at) {
+  return file.size() - at >= 2 && file[at] == kHeaderMarker && file[at + 1] == kEndMethod;
 }
 
 bool ArchiveStartsAt(std::span<const uint8_t> file, size_t at) {
-  bool endMarker = file.size() - at >= 2 && file[at] == kHeaderMarker && file[at + 1] == kEndMethod;
-  return endMarker || MemberFitsAt(file, at);
+  return EndMarkerAt(file, at) || MemberFitsAt(file, at);
+}
+
+// A stored name as this system writes one: 1 to 12 bytes before a NUL, none of them a control byte
+// or 7Fh (code page 437 shows every other byte as a character).
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name.size() < kStoredNameSize &&
+         std::none_of(name.begin(), name.end(), [](char c) {
+           auto byte = static_cast<uint8_t>(c);
+           return byte < 0x20 || byte == 0x7F;
+         });
+}
+
+// Any file can hold a 1Ah byte followed by bytes that pass the header test, so a header found by
+// scanning counts only with more evidence: a method this system packs with, a plain name, and
+// behind its packed data another header the stub accepts, the end marker or the end of the file.
+bool ScannedMemberAt(std::span<const uint8_t> file, size_t at) {
+  if (!MemberFitsAt(file, at)) return false;
+  MemberFields header = *HeaderAt(file, at);
+  uint8_t method = header.method;
+  if (method != 2 && method != 3 && (method < 8 || method > 11)) return false;
+  if (!IsPlainName(header.name)) return false;
+  size_t next = at + kMemberHeaderSize + header.packedSize;
+  if (next == file.size() || EndMarkerAt(file, next)) return true;
+  auto following = HeaderAt(file, next);
+  return following && IsAcceptedMember(*following);
 }
 
 // The end of the load image by the executable header's page count and the bytes used in its last
@@ -79,7 +117,7 @@ LocatedArchive LocateArchive(std::span<const uint8_t> file) {
     return {*imageEnd, ArchiveKind::kDosExecutable};
   }
   for (size_t at = 0; at < file.size(); ++at) {
-    if (MemberFitsAt(file, at)) return {at, ArchiveKind::kFoundByHeader};
+    if (ScannedMemberAt(file, at)) return {at, ArchiveKind::kFoundByHeader};
   }
   throw PackError("neither an archive nor a self-extracting file");
 }

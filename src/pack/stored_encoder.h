@@ -8,7 +8,9 @@ namespace sfx {
 class StoredEncoder final : public Encoder {
  public:
   uint8_t Method() const override { return 2; }
-  std::vector<uint8_t> Encode(std::span<const uint8_t> data) const override {
+  std::vector<uint8_t> Encode(std::span<const uint8_t> data,
+                              const ProgressReport& report = {}) const override {
+    if (report) report(data.size());
     return {data.begin(), data.end()};
   }
 };

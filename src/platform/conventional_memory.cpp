@@ -1,7 +1,6 @@
 #include "platform/conventional_memory.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace sfx {
 
@@ -28,10 +27,10 @@ DosResult ConventionalMemory::Allocate(uint16_t paragraphs) {
   for (int i = 0; i <= blockCount_ && blockCount_ < kMaxBlocks; ++i) {
     uint32_t gapEnd = i < blockCount_ ? blocks_[i].start : arenaParagraphs_;
     if (gapEnd >= gapStart && gapEnd - gapStart >= paragraphs && paragraphs > 0) {
-      size_t bytes = size_t{paragraphs} * kParagraph;
-      auto* memory = static_cast<uint8_t*>(std::aligned_alloc(kParagraph, bytes));
+      // Zeroed, and aligned on a paragraph: the C library aligns every block for the widest scalar,
+      // which is 16 bytes on the processors the host builds run on.
+      auto* memory = static_cast<uint8_t*>(std::calloc(paragraphs, kParagraph));
       if (memory == nullptr) break;
-      std::memset(memory, 0, bytes);
       for (int j = blockCount_; j > i; --j) blocks_[j] = blocks_[j - 1];
       blocks_[i] = Block{static_cast<uint16_t>(gapStart), paragraphs, memory};
       ++blockCount_;

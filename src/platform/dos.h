@@ -88,6 +88,12 @@ class Dos {
     return Delete(path);
   }
 
+  // The printable bytes that a file name of this system cannot hold, and those it cannot end in (a
+  // name it would alter, as Windows drops trailing dots and spaces). DOS takes every byte that the
+  // name checks leave; the name checks make these '_' too and say so.
+  virtual const char* BytesNamesCannotHold() { return ""; }
+  virtual const char* BytesNamesCannotEndIn() { return ""; }
+
   // 48h, value: the segment of the new block. On failure the error is kDosInsufficientMemory and
   // value holds the size of the largest free block in paragraphs.
   virtual DosResult AllocateMemory(uint16_t paragraphs) = 0;

@@ -28,17 +28,27 @@ class HostDos final : public Dos {
   // Finds regular files only, whatever the attributes: the host has no hidden or system files, and a
   // file without write permission is read-only (attribute 01h).
   DosResult FindFirst(const char* path, uint16_t attributes) override;
-  // Makes or empties a regular file; attributes are not applied. Refuses with access denied a
-  // symbolic link, a directory, a read-only file and a file that is open here for reading. Until it
-  // is closed, the file is deleted if a signal ends the program (host_interrupt.h).
+  // Makes a regular file; attributes are not applied. Refuses with access denied a symbolic link, a
+  // directory, a read-only file and a file that is open here for reading. An existing file is left
+  // as it is: the new one is written beside it (with its owner and permission bits) and takes its
+  // place at Close or CloseOutput kept; only where its directory takes no new file is the file
+  // itself emptied and written. Until it is closed, the new file is deleted if a signal ends the
+  // program (host_interrupt.h).
   DosResult Create(const char* path, uint16_t attributes) override;
   DosResult Open(const char* path, uint8_t accessMode) override;
   DosResult Close(DosHandle handle) override;
+  // Discarded, a file that Create made is deleted, a replacement with it: the file it was to
+  // replace stays untouched. The path is the one Create was given.
+  DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
+  // What the system's names cannot hold: nothing beyond the name checks on Linux; on Windows
+  // < > : " | ? * anywhere, and a dot or a space at the end.
+  const char* BytesNamesCannotHold() override;
+  const char* BytesNamesCannotEndIn() override;
   DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
-  // Local time. Applied at once and again at Close, so that a later write does not undo it.
+  // Local time, applied when the file is closed, as DOS does it: a later write does not undo it.
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult AllocateMemory(uint16_t paragraphs) override;
   uint8_t* SegmentAddress(uint16_t segment) override;

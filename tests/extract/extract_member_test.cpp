@@ -59,17 +59,44 @@ TEST(ExtractMember, TheFileBeingExtractedFromIsNeverReplaced) {
   EXPECT_EQ(stub.dos.FileBytes(test::kOwnPath), before);
 }
 
-TEST(ExtractMember, ACrcMismatchLeavesNoFileNotEvenTheOneItReplaced) {
-  test::MemberSpec bad;
-  bad.name = "A.TXT";
-  bad.packed = bad.expanded = Bytes("data");
-  bad.crcOverride = 0x1234;
-  StubRun stub(ArchiveBuilder().Member(bad).Stored("B.TXT", Bytes("b")).EndMarker().bytes(), "/W");
-  stub.dos.AddFile("A.TXT", Bytes("old"));
-  EXPECT_EQ(stub.Run(), 1);
-  EXPECT_EQ(stub.dos.Console(), Damaged("A.TXT") + Finished("B.TXT"));
-  EXPECT_FALSE(stub.dos.Exists("A.TXT"));
-  EXPECT_TRUE(stub.dos.Exists("B.TXT"));
+// A failed member leaves no file of its own, and a file it was to replace stays exactly as it was.
+TEST(ExtractMember, AFailedMemberLeavesTheFileItWasToReplace) {
+  enum class Failure { kCrcMismatch, kDiskFull, kWriteError };
+  struct FailureCase {
+    Failure failure;
+    uint8_t status;
+  };
+  std::vector<uint8_t> data(150000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  for (const FailureCase c : {FailureCase{Failure::kCrcMismatch, 1}, FailureCase{Failure::kDiskFull, 7},
+                              FailureCase{Failure::kWriteError, 7}}) {
+    SCOPED_TRACE(static_cast<int>(c.failure));
+    test::MemberSpec member;
+    member.name = "A.BIN";
+    member.packed = member.expanded = data;
+    if (c.failure == Failure::kCrcMismatch) member.crcOverride = 0x1234;
+    StubRun stub(ArchiveBuilder().Member(member).Stored("B.TXT", Bytes("b")).EndMarker().bytes(), "/W");
+    stub.dos.AddFile("A.BIN", Bytes("old"), false, 0x1234, 0x5678);
+    if (c.failure == Failure::kDiskFull) stub.dos.LimitFileSize("A.BIN", 70000);
+    if (c.failure == Failure::kWriteError) stub.dos.FailWrites("A.BIN", 70000, 29);
+    EXPECT_EQ(stub.Run(), c.status);
+    EXPECT_EQ(stub.dos.FileBytes("A.BIN"), Bytes("old"));
+    EXPECT_EQ(stub.dos.FileDate("A.BIN"), 0x1234);
+    EXPECT_EQ(stub.dos.FileTime("A.BIN"), 0x5678);
+    // A CRC mismatch fails only its member; a write error ends the walk.
+    std::vector<std::string> left = {"A.BIN", "SFX.EXE"};
+    if (c.failure == Failure::kCrcMismatch) left.insert(left.begin() + 1, "B.TXT");
+    EXPECT_EQ(stub.dos.FileNames(), left);
+  }
+}
+
+TEST(ExtractMember, AReplacedFileTakesTheMembersBytesAndTime) {
+  StubRun stub(OneStored("A.TXT", "new"), "/W");
+  stub.dos.AddFile("A.TXT", Bytes("old"), false, 0x1234, 0x5678);
+  EXPECT_EQ(stub.Run(), 0);
+  EXPECT_EQ(stub.dos.FileBytes("A.TXT"), Bytes("new"));
+  EXPECT_EQ(stub.dos.FileDate("A.TXT"), test::MemberSpec{}.date);
+  EXPECT_EQ(stub.dos.FileNames(), (std::vector<std::string>{"A.TXT", "SFX.EXE"}));
 }
 
 TEST(ExtractMember, UnsupportedMethodsAreRefusedAndFailTheRun) {
@@ -132,6 +159,33 @@ TEST(ExtractMember, StoredNamesThatCannotBeUsedAsTheyStand) {
     std::vector<std::string> expected = {"OUT\\" + c.file, "SFX.EXE"};
     if (c.file.empty()) expected.erase(expected.begin());
     EXPECT_EQ(stub.dos.FileNames(), expected) << c.stored;
+  }
+}
+
+// A system whose names refuse some bytes (Windows: < > : " | ? *, and a trailing dot or space) gets
+// '_' for each, announced, so that no file lands under another name than the one shown.
+TEST(ExtractMember, BytesTheSystemsNamesRefuseBecomeUnderscores) {
+  struct NameCase {
+    std::string stored;
+    std::string console;
+    std::string file;
+  };
+  const NameCase cases[] = {
+      {"A<B>|C\"?*", "Name the system cannot hold, changed to A_B__C___\r\n" + Finished("A_B__C___"), "A_B__C___"},
+      {"README. .", "Name the system cannot hold, changed to README___\r\n" + Finished("README___"), "README___"},
+      {"A.B C", Finished("A.B C"), "A.B C"},
+      {"X:A?", "Name with a directory part, reduced to A?\r\nName the system cannot hold, changed to A_\r\n" +
+                   Finished("A_"), "A_"},
+  };
+  for (const NameCase& c : cases) {
+    test::MemberSpec member;
+    member.name = c.stored;
+    member.packed = member.expanded = Bytes("x");
+    StubRun stub(ArchiveBuilder().Member(member).EndMarker().bytes());
+    stub.dos.SetNameRules("<>:\"|?*", ". ");
+    EXPECT_EQ(stub.Run(), 0) << c.stored;
+    EXPECT_EQ(stub.dos.Console(), c.console);
+    EXPECT_TRUE(stub.dos.Exists(c.file)) << c.stored;
   }
 }
 

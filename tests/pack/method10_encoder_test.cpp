@@ -84,12 +84,15 @@ TEST(Method10Encoder, RoundTripsVariedData) {
       {"noise", Noise(random, 20000)},
       {"runs inside text", Text(random, 3000) + Bytes(700, 'x') + Text(random, 3000) + Bytes(3, 0x90)},
   };
-  const Method10Encoder encoder;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto result = Expand(encoder.Encode(c.data));
-    EXPECT_TRUE(result.completed);
-    EXPECT_EQ(result.output, c.data);
+  // Below the default level each code is the longest match; from it on, lookahead picks the code.
+  for (int level : {kFastestLevel, kDefaultLevel}) {
+    const Method10Encoder encoder(level);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + ", level " + std::to_string(level));
+      auto result = Expand(encoder.Encode(c.data));
+      EXPECT_TRUE(result.completed);
+      EXPECT_EQ(result.output, c.data);
+    }
   }
 }
 

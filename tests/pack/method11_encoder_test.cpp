@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -121,6 +122,21 @@ std::vector<RoundTrip> RoundTrips() {
   };
 }
 
+// Past the sizes where the encoder changes its ways: a run of literals too long for one token, the
+// blocks of the cheapest parse, the sample that prices the lazy parse.
+std::vector<RoundTrip> EdgeSizes() {
+  std::vector<uint8_t> blocks = Words(65536 * 2 + 1, 7);
+  std::fill(blocks.begin() + 65530, blocks.begin() + 65800, 'z');
+  std::vector<uint8_t> pilot = Words((1 << 18) + 1000, 8);
+  const auto noise = Noise(70000, 10);
+  pilot.insert(pilot.end(), noise.begin(), noise.end());
+  return {
+      {"noise longer than a run of literals", Noise(65535 * 2 + 3, 11)},
+      {"a repeat across the parse blocks", blocks},
+      {"text past the pricing sample, then noise", pilot},
+  };
+}
+
 TEST(Method11Encoder, RoundTripsThroughTheDecoderWhateverTheSplit) {
   for (const auto& c : RoundTrips()) {
     SCOPED_TRACE(c.name);
@@ -133,6 +149,43 @@ TEST(Method11Encoder, RoundTripsThroughTheDecoderWhateverTheSplit) {
       EXPECT_TRUE(decoded.completed);
       EXPECT_TRUE(decoded.output == c.data);
     }
+  }
+}
+
+TEST(Method11Encoder, RoundTripsAtEveryLevelAndEdgeSize) {
+  std::vector<RoundTrip> cases = RoundTrips();
+  for (auto& c : EdgeSizes()) cases.push_back(std::move(c));
+  for (int level = kFastestLevel; level <= kSmallestLevel; ++level) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level));
+      const auto packed = Method11Encoder(level).Encode(c.data);
+      EXPECT_LE(HeaderOf(packed).wordCount, 629);
+      for (uint32_t seed : {0u, 1u}) {
+        const Decoded decoded = Decode(packed, seed);
+        EXPECT_TRUE(decoded.completed);
+        EXPECT_TRUE(decoded.output == c.data);
+      }
+    }
+  }
+}
+
+TEST(Method11Encoder, PacksSmallerAsTheLevelRises) {
+  const auto text = Words(400000, 12);
+  const size_t fastest = Method11Encoder(kFastestLevel).Encode(text).size();
+  const size_t usual = Method11Encoder(kDefaultLevel).Encode(text).size();
+  const size_t smallest = Method11Encoder(kSmallestLevel).Encode(text).size();
+  EXPECT_LT(usual, fastest);
+  EXPECT_LT(smallest, usual);
+}
+
+TEST(Method11Encoder, ReportsProgressUpToTheWholeInput) {
+  const auto text = Words(3 << 20, 13);
+  for (int level : {kDefaultLevel, kSmallestLevel}) {
+    std::vector<size_t> told;
+    Method11Encoder(level).Encode(text, [&](size_t done) { told.push_back(done); });
+    ASSERT_GT(told.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), text.size());
   }
 }
 

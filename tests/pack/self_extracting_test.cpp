@@ -116,6 +116,60 @@ TEST(SelfExtracting, FallsBackToTheFirstMemberHeaderThatFitsTheFile) {
   EXPECT_EQ(LocateArchive(Behind(Behind(text, packedTooLong), kArchive)).offset, 71u);
 }
 
+// Text with one header-like stretch at offset 40: a marker, a header of the given method and name
+// whose packed data are "hi", then what follows.
+Bytes ScannedCandidate(uint8_t method, const Bytes& name, const Bytes& behind) {
+  Bytes file(40, 'x');
+  Bytes header = {0x1A, method};
+  Bytes nameField = name;
+  nameField.resize(13, 0);
+  header.insert(header.end(), nameField.begin(), nameField.end());
+  // packed size 2, date, time, CRC, expanded size 2, the packed data
+  header = Behind(header, {2, 0, 0, 0, 0x21, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'h', 'i'});
+  return Behind(Behind(file, header), behind);
+}
+
+TEST(SelfExtracting, CountsAScannedHeaderOnlyWithAPlausibleMethodNameAndFollower) {
+  const Bytes name = {'A', '.', 'T', 'X', 'T'};
+  const Bytes next = {0x1A, 0x09, 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // valid, even though its data run past the end
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool found;
+  };
+  const Case cases[] = {
+      {"end of the file behind it", ScannedCandidate(2, name, {}), true},
+      {"the end marker behind it", ScannedCandidate(11, name, {0x1A, 0x00, 0xFE, 0x00}), true},
+      {"another valid header behind it", ScannedCandidate(3, name, next), true},
+      {"a twelve-byte name", ScannedCandidate(8, Bytes(12, 'N'), {}), true},
+      {"a code page 437 name", ScannedCandidate(10, {0x82, 'T', 'E'}, {}), true},
+      {"method 1", ScannedCandidate(1, name, {}), false},
+      {"method 5", ScannedCandidate(5, name, {0x1A, 0x00}), false},
+      {"an empty name", ScannedCandidate(2, {}, {}), false},
+      {"a name without its NUL", ScannedCandidate(2, Bytes(13, 'N'), {}), false},
+      {"a control byte in the name", ScannedCandidate(2, {'A', 0x07}, {}), false},
+      {"7Fh in the name", ScannedCandidate(2, {'A', 0x7F}, {}), false},
+      {"text behind it", ScannedCandidate(2, name, {'t', 'e', 'x', 't'}), false},
+      {"a lone marker behind it", ScannedCandidate(2, name, {0x1A}), false},
+      {"an invalid header behind it", ScannedCandidate(2, name, Behind({0x1A, 0x0C}, Bytes(27, 0))),
+       false},
+  };
+  for (const Case& c : cases) {
+    if (c.found) {
+      LocatedArchive located = LocateArchive(c.file);
+      EXPECT_EQ(located.kind, ArchiveKind::kFoundByHeader) << c.what;
+      EXPECT_EQ(located.offset, 40u) << c.what;
+    } else {
+      EXPECT_THROW(LocateArchive(c.file), PackError) << c.what;
+    }
+  }
+  // Behind a DOS program's image a header is taken as it stands, as it is at the file's start.
+  Bytes weak = ScannedCandidate(1, {}, {'t'});
+  Bytes program = Behind(DosProgram(1, 100, 100), Bytes(weak.begin() + 40, weak.end()));
+  EXPECT_EQ(LocateArchive(program).kind, ArchiveKind::kDosExecutable);
+}
+
 TEST(SelfExtracting, RefusesFilesThatAreNeitherAndOffsetsThatPointNowhere) {
   EXPECT_THROW(LocateArchive(Bytes{}), PackError);
   EXPECT_THROW(LocateArchive(Bytes{'M', 'Z', 0, 0}), PackError);

@@ -28,6 +28,22 @@ TEST(AttachCommand, PutsTheStubWithItsFieldsInFrontOfTheArchive) {
   EXPECT_EQ(ReadBytes(box.Path("out")), expected);
 }
 
+TEST(AttachCommand, MakesTheSelfNameFromALongOutputNameUnlessStrict) {
+  ToolSandbox box;
+  WriteBytes(box.Path("plain.arc"), kArchive);
+  auto run = box.Run({"attach", "plain.arc", "my setup.exe"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "sfxtool: my setup.exe: shipped under the DOS name MY_SETUP.EXE\n");
+  Bytes made = ReadBytes(box.Path("my setup.exe"));
+  EXPECT_EQ(ReadSelfName(made, *FindStubFields(made)), "MY_SETUP.EXE");
+  EXPECT_EQ(box.Run({"attach", "-q", "plain.arc", "quiet setup.exe"}).err, "");
+  auto strict = box.Run({"attach", "--strict-names", "plain.arc", "strict setup.exe"});
+  EXPECT_EQ(strict.status, 2);
+  EXPECT_EQ(strict.err,
+            "sfxtool: strict setup.exe: not an 8.3 name (1 to 8 characters, optionally a dot and 1 "
+            "to 3 more); give the self-extracting file's DOS name with --self-name\n");
+}
+
 TEST(AttachCommand, RefusesAnythingButAWholePlainArchive) {
   ToolSandbox box;
   WriteBytes(box.Path("plain.arc"), kArchive);

@@ -136,7 +136,7 @@ TEST_F(CreateTest, PacksTheFilesBelowADirectoryFlatUnderTheirOwnNames) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "M.TXT", "Z.TXT", "B.DAT"}));
 
-  auto same = box_.Run({"create", "-r", "out.exe", "tree", "a.txt"});
+  auto same = box_.Run({"create", "-r", "--strict-names", "out.exe", "tree", "a.txt"});
   EXPECT_EQ(same.status, 2);
   EXPECT_EQ(same.err, "sfxtool: a.txt: its DOS name A.TXT is also that of tree/sub/a.txt\n");
   auto directory = box_.Run({"create", "out.exe", "tree"});
@@ -144,25 +144,55 @@ TEST_F(CreateTest, PacksTheFilesBelowADirectoryFlatUnderTheirOwnNames) {
   EXPECT_EQ(directory.err, "sfxtool: tree: a directory; give -r to pack the files in it\n");
 }
 
-TEST_F(CreateTest, RenameMakesNamesForLongAndTakenNamesAndSaysSo) {
+TEST_F(CreateTest, MakesNamesForLongAndTakenNamesAndSaysSo) {
   box_.Write("Long File Name.text", "1");
   box_.Write("other/a.txt", "2");
   box_.Write("LONGFILE.TEX", "3");  // the name the long one would be given first
-  auto run = box_.Run({"create", "--rename", "--archive-only", "r.arc", "Long File Name.text",
-                       "a.txt", "other/a.txt", "LONGFILE.TEX"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err,
-            "sfxtool: Long File Name.text: stored as LONG_FIL.TEX\n"
-            "sfxtool: other/a.txt: stored as A~1.TXT\n");
-  std::vector<std::string> names;
-  for (const ArchiveMember& member : ReadArchive(ReadBytes(box_.Path("r.arc"))).archive.members) {
-    names.push_back(member.header.name);
+  for (const char* rename : {"", "--rename"}) {  // --rename is the default, kept for old scripts
+    std::vector<std::string> args = {"create", "--archive-only", "r.arc", "Long File Name.text",
+                                     "a.txt", "other/a.txt", "LONGFILE.TEX"};
+    if (*rename) args.insert(args.begin() + 1, rename);
+    auto run = box_.Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "sfxtool: Long File Name.text: stored as LONG_FIL.TEX\n"
+              "sfxtool: other/a.txt: stored as A~1.TXT\n");
+    std::vector<std::string> names;
+    for (const ArchiveMember& member :
+         ReadArchive(ReadBytes(box_.Path("r.arc"))).archive.members) {
+      names.push_back(member.header.name);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"LONG_FIL.TEX", "A.TXT", "A~1.TXT", "LONGFILE.TEX"}));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"LONG_FIL.TEX", "A.TXT", "A~1.TXT", "LONGFILE.TEX"}));
 
-  auto quiet = box_.Run({"create", "-q", "--rename", "q.exe", "Long File Name.text"});
+  auto quiet = box_.Run({"create", "-q", "q.exe", "Long File Name.text"});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(CreateTest, MakesTheSelfNameFromALongOutputName) {
+  auto run = box_.Run({"create", "-m2", "setup program.exe", "a.txt", "b.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "sfxtool: setup program.exe: shipped under the DOS name SETUP_PR.EXE\n");
+  EXPECT_EQ(ArchiveOf("setup program.exe", "SETUP_PR.EXE"),
+            Concat({kStoredMembers, {0x1A, 0x00, 0xFE, 0x00}}));
+}
+
+TEST_F(CreateTest, StrictNamesRefusesEveryBadNameInOneMessage) {
+  box_.Write("long-name.txt", "x");
+  box_.Write("one/x.txt", "1");
+  box_.Write("two/X.TXT", "2");
+  box_.Write("a b.txt", "3");
+  auto run = box_.Run({"create", "--strict-names", "out.exe", "long-name.txt", "a.txt",
+                       "one/x.txt", "two/X.TXT", "a b.txt"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "sfxtool: long-name.txt: cannot be a member: not an 8.3 name (1 to 8 characters, "
+            "optionally a dot and 1 to 3 more)\n"
+            "sfxtool: two/X.TXT: its DOS name X.TXT is also that of one/x.txt\n"
+            "sfxtool: a b.txt: cannot be a member: U+0020 ( ) is not allowed in a DOS name\n");
+  EXPECT_FALSE(std::filesystem::exists(box_.Path("out.exe")));
 }
 
 struct RefusalCase {
@@ -177,12 +207,25 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
   box_.Write("euro.txt", "5 \xE2\x82\xAC");
   box_.Write("nul.txt", std::string("a\0b", 3));
   box_.Write("fake-stub", "no tag in here");
+  box_.Write("big.bin", "");
+  std::filesystem::resize_file(box_.Path("big.bin"), 30081024);  // sparse: one byte too many
   const RefusalCase cases[] = {
       {{"create", "out.exe", "missing.txt"}, "sfxtool: missing.txt: No such file or directory\n"},
-      {{"create", "out.exe", "long-name.txt"},
+      // Every input is checked before any is named or packed.
+      {{"create", "out.exe", "long-name.txt", "a.txt", "missing.txt"},
+       "sfxtool: missing.txt: No such file or directory\n"},
+      {{"create", "out.exe", "a.txt", "/dev/null"}, "sfxtool: /dev/null: not a regular file\n"},
+      {{"create", "--member-comment-file", "a.txt=gone.txt", "out.exe", "long-name.txt", "a.txt"},
+       "sfxtool: gone.txt: No such file or directory\n"},
+      {{"create", "out.exe", "a.txt", "big.bin"},
+       "sfxtool: big.bin: 30081024 bytes, larger than 30081023 bytes, the most a member can "
+       "hold\n"},
+      {{"create", "--rename", "--strict-names", "out.exe", "a.txt"},
+       "sfxtool: give --rename or --strict-names, not both\n"},
+      {{"create", "--strict-names", "out.exe", "long-name.txt"},
        "sfxtool: long-name.txt: cannot be a member: not an 8.3 name (1 to 8 characters, optionally "
        "a dot and 1 to 3 more)\n"},
-      {{"create", "out.exe", "one/x.txt", "two/X.TXT"},
+      {{"create", "--strict-names", "out.exe", "one/x.txt", "two/X.TXT"},
        "sfxtool: two/X.TXT: its DOS name X.TXT is also that of one/x.txt\n"},
       {{"create", "--member-comment", "c.txt=hi", "out.exe", "a.txt"},
        "sfxtool: --member-comment c.txt: no member of that name\n"},
@@ -202,7 +245,7 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
        "sfxtool: unknown option --bogus (see sfxtool create --help)\n"},
       {{"create", "out.exe"},
        "sfxtool: create needs OUT and at least one FILE (see sfxtool create --help)\n"},
-      {{"create", "setup-program.exe", "a.txt"},
+      {{"create", "--strict-names", "setup-program.exe", "a.txt"},
        "sfxtool: setup-program.exe: not an 8.3 name (1 to 8 characters, optionally a dot and 1 "
        "to 3 more); give the self-extracting file's DOS name with --self-name\n"},
       {{"create", "--self-name", "a+b.exe", "out.exe", "a.txt"},

@@ -160,12 +160,18 @@ TEST_F(ListSelfExtractingTest, RefusesAnArchiveOffsetThatPointsPastTheEnd) {
 TEST(ListCommand, RefusesFilesItCannotUse) {
   ToolSandbox box;
   box.Write("text.txt", "just text");
+  // A data file that happens to hold 1Ah and bytes that pass the header test (method 4, a name
+  // of control bytes, packed data that fit) but nothing an archive would have behind them.
+  box.Write("magic.db", std::string("data\x1A\x04\x01\x02", 8) + std::string(11, '\0') +
+                            std::string("\x04\0\0\0\0\0\0\0\0\0\x04\0\0\0more data", 23));
   struct Case {
     std::vector<std::string> args;
     std::string message;
   };
   const Case cases[] = {
       {{"list", "text.txt"}, "sfxtool: text.txt: neither an archive nor a self-extracting file\n"},
+      {{"list", "magic.db"}, "sfxtool: magic.db: neither an archive nor a self-extracting file\n"},
+      {{"test", "magic.db"}, "sfxtool: magic.db: neither an archive nor a self-extracting file\n"},
       {{"list", "missing"}, "sfxtool: missing: No such file or directory\n"},
       {{"list", "."}, "sfxtool: .: not a regular file\n"},
       {{"list"}, "sfxtool: list needs one FILE (see sfxtool list --help)\n"},

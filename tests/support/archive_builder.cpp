@@ -21,10 +21,10 @@ void Put32(std::vector<uint8_t>& out, uint32_t value) {
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::vector<uint8_t> MemberHeaderBytes(const MemberSpec& member) {
-  std::vector<uint8_t> out = {0x1A, member.method};
-  uint8_t name[13] = {};
-  std::memcpy(name, member.name.data(), std::min<size_t>(member.name.size(), 13));
-  out.insert(out.end(), name, name + 13);
+  std::vector<uint8_t> out(2 + 13);
+  out[0] = 0x1A;
+  out[1] = member.method;
+  std::memcpy(&out[2], member.name.data(), std::min<size_t>(member.name.size(), 13));
   Put32(out, static_cast<uint32_t>(member.packed.size()));
   Put16(out, member.date);
   Put16(out, member.time);

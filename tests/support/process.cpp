@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+#include <string_view>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,11 +33,26 @@ std::string Drain(int fd) {
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& directory,
-                         const std::string& input) {
+                         const ProcessOptions& options) {
+  const std::string& input = options.input;
   // A program that ends without reading all of its input must not take the test down with it.
   signal(SIGPIPE, SIG_IGN);
+  // Everything the child needs is made before the fork: another thread may hold the allocator's lock.
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> environment;
+  for (char** setting = environ; *setting != nullptr; ++setting) {
+    const std::string_view name(*setting, std::strcspn(*setting, "="));
+    bool replaced = false;
+    for (const std::string& added : options.environment) replaced |= added.starts_with(std::string(name) + "=");
+    if (!replaced) environment.push_back(*setting);
+  }
+  for (const std::string& setting : options.environment) environment.push_back(const_cast<char*>(setting.c_str()));
+  environment.push_back(nullptr);
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  // Closed on exec, so that a program started meanwhile by another thread does not hold them open.
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   pid_t child = fork();
   if (child == 0) {
     signal(SIGPIPE, SIG_DFL);
@@ -41,11 +60,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    // Its own process group, so that a timeout ends whatever the program started too.
+    setpgid(0, 0);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
+    execvpe(args[0], args.data(), environment.data());
     _exit(127);
   }
   close(in[0]);
@@ -61,12 +79,28 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     close(in[1]);
   });
   ProcessResult result;
+  std::atomic<bool> ended = false;
+  std::thread watchdog;
+  if (options.timeoutSeconds > 0) {
+    watchdog = std::thread([&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+      while (!ended && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!ended) {
+        result.timedOut = true;
+        kill(-child, SIGKILL);
+      }
+    });
+  }
   std::thread errors([&] { result.err = Drain(err[0]); });
   result.out = Drain(out[0]);
   errors.join();
   feeder.join();
   int status = 0;
   waitpid(child, &status, 0);
+  ended = true;
+  if (watchdog.joinable()) watchdog.join();
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

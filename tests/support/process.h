@@ -8,13 +8,25 @@
 namespace sfx::test {
 
 struct ProcessResult {
-  int exitCode = -1;
+  int exitCode = -1;  // 128 + the signal's number when a signal ended the program
+  bool timedOut = false;
   std::string out;
   std::string err;
 };
 
+struct ProcessOptions {
+  std::string input;
+  std::vector<std::string> environment;  // NAME=VALUE, added to this process's own environment
+  int timeoutSeconds = 0;                // 0: wait as long as it takes; else killed after this long
+};
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& directory,
-                         const std::string& input = "");
+                         const ProcessOptions& options);
+
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& directory,
+                                const std::string& input = "") {
+  return RunProcess(argv, directory, ProcessOptions{input, {}, 0});
+}
 
 class TempDir {
  public:

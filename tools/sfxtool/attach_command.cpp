@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "file_io.h"
+#include "member_names.h"
 #include "options.h"
 #include "pack/archive_reader.h"
 #include "pack/pack_error.h"
@@ -19,11 +20,15 @@ constexpr const char* kHelp =
     "      --for PLATFORM      start OUT with the stub for linux, dos or windows (default:\n"
     "                          the platform sfxtool runs on)\n"
     "      --stub PATH         start OUT with the stub file PATH instead\n"
-    "      --self-name NAME    the DOS name OUT is shipped under (default: OUT's own name)\n"
+    "      --self-name NAME    the DOS name OUT is shipped under (default: OUT's own name,\n"
+    "                          made into an 8.3 name as create does, with a notice)\n"
+    "      --strict-names      refuse an OUT whose own name is no 8.3 name\n"
+    "  -q, --quiet             no notices\n"
     "  -h, --help              show this help\n";
 
 const OptionDefinition kOptions[] = {
-    {"stub", 0, true}, {"for", 0, true}, {"self-name", 0, true}, {"help", 'h', false}};
+    {"stub", 0, true},          {"for", 0, true},    {"self-name", 0, true},
+    {"strict-names", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}};
 
 // An archive whose stub would stop at damage is refused rather than shipped.
 void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {
@@ -54,7 +59,8 @@ int RunAttach(std::span<const std::string> args) {
   const std::string& archivePath = parsed.operands[0];
   const std::string& outPath = parsed.operands[1];
   std::vector<uint8_t> stub = LoadStub(ChooseStubPath(parsed, "attach"));
-  std::string selfName = ChooseSelfName(outPath, parsed.Single("self-name"));
+  std::string selfName = ChooseSelfName(outPath, parsed.Single("self-name"),
+                                        parsed.Has("strict-names"), !parsed.Has("quiet"));
   std::vector<uint8_t> archive = ReadWholeFile(archivePath);
   CheckArchive(archivePath, archive);
   WriteFileAtomically(outPath, MakeSelfExtracting(stub, selfName, archive), 0755);

@@ -33,6 +33,10 @@ class CheckingDos : public ForwardingDos {
   DosResult Close(DosHandle handle) override;
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
+  // Close, then Delete when discarded: the sink records a failed member at its delete.
+  DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override {
+    return Dos::CloseOutput(handle, path, keep);
+  }
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
 
  private:

@@ -2,13 +2,16 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <system_error>
 
 #include "commands.h"
 #include "file_io.h"
+#include "input_check.h"
+#include "member_names.h"
 #include "method_names.h"
 #include "options.h"
+#include "pack_options.h"
+#include "parallel_pack.h"
 #include "pack/archive_writer.h"
 #include "pack/comment_text.h"
 #include "pack/cp437.h"
@@ -30,14 +33,19 @@ constexpr const char* kHelp =
     "Packs each FILE as a member and writes the self-extracting file OUT, or with --archive-only\n"
     "the plain archive.\n"
     "\n"
-    "  -m, --method METHOD     best (default: each member packed by every method and the\n"
-    "                          smallest kept, stored when nothing is smaller), 2 or stored,\n"
-    "                          3 or run, 8 or lzw+run, 9 or lzw, 10 or dict, 11 or window\n"
+    "  -m, --method METHOD     best (default: each member packed by the methods that can\n"
+    "                          pack it smallest, judged on samples of it, and the smallest\n"
+    "                          kept, stored when nothing is smaller), 2 or stored, 3 or run,\n"
+    "                          8 or lzw+run, 9 or lzw, 10 or dict, 11 or window\n"
+    "  -1 ... -9               the effort of packing: -1 fastest, -9 smallest (default -6)\n"
+    "  -j, --jobs N            pack on N threads (default: one per processor); the output is\n"
+    "                          the same for every N\n"
     "      --max-bits N        method 8: the largest code width, 9 to 13 (default 13)\n"
     "  -r, --recursive         pack the files in each DIR and its subdirectories; the archive\n"
     "                          has no folders, so each becomes a member under its own name\n"
-    "      --rename            give a file whose name is not 8.3, or is already taken, a name\n"
-    "                          made from it, and say so\n"
+    "      --strict-names      refuse files whose names are no 8.3 names or are taken, and\n"
+    "                          an OUT whose name is no 8.3 name, instead of renaming them\n"
+    "      --rename            the default; accepted for older scripts\n"
     "      --archive-only      write a plain archive, without the stub\n"
     "      --for PLATFORM      start OUT with the stub for linux, dos or windows (default:\n"
     "                          the platform sfxtool runs on)\n"
@@ -52,13 +60,18 @@ constexpr const char* kHelp =
     "  -q, --quiet             no progress display and no notices\n"
     "  -h, --help              show this help\n"
     "\n"
-    "Members are named by their files' base names in DOS 8.3 form, upper-cased; comments name\n"
-    "members that way, in any case. Comments are UTF-8 and are stored in code page 437 with\n"
-    "CR LF line ends.\n";
+    "Members are named by their files' base names in DOS 8.3 form, upper-cased. A file whose name\n"
+    "is no 8.3 name, or is already taken, is stored under a name made from its own\n"
+    "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT), and a notice says so;\n"
+    "OUT's DOS name is made the same way. Comments name members by their stored names, in any\n"
+    "case. Comments are UTF-8 and are stored in code page 437 with CR LF line ends. A member holds\n"
+    "at most 30081023 bytes. Every FILE and comment file is checked before anything is\n"
+    "packed.\n";
 
 const OptionDefinition kOptions[] = {
     {"method", 'm', true},       {"max-bits", 0, true},
     {"recursive", 'r', false},   {"rename", 0, false},
+    {"strict-names", 0, false},
     {"archive-only", 0, false},  {"stub", 0, true},
     {"for", 0, true},
     {"self-name", 0, true},      {"comment", 0, true},
@@ -66,6 +79,12 @@ const OptionDefinition kOptions[] = {
     {"member-comment-file", 0, true}, {"quiet", 'q', false},
     {"help", 'h', false},
 };
+
+std::vector<OptionDefinition> CreateOptions() {
+  std::vector<OptionDefinition> options(std::begin(kOptions), std::end(kOptions));
+  options.insert(options.end(), kPackEffortOptions.begin(), kPackEffortOptions.end());
+  return options;
+}
 
 // Tried in this order by best, so that stored wins every tie.
 constexpr uint8_t kMethods[] = {2, 3, 8, 9, 10, 11};
@@ -84,7 +103,7 @@ std::string ReadCommentFile(const std::string& path) {
 }
 
 // One encoder for a chosen method, all of them for best.
-std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
+std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed, TaskRunner runTasks) {
   std::vector<uint8_t> methods(std::begin(kMethods), std::end(kMethods));
   if (const std::string* given = parsed.Single("method"); given && *given != "best") {
     auto parsedMethod = ParseMethod(*given);
@@ -103,6 +122,8 @@ std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
     }
     options.maxBits = static_cast<uint8_t>(bits);
   }
+  options.level = CompressionLevel(parsed);
+  options.runTasks = std::move(runTasks);
   std::vector<std::unique_ptr<Encoder>> encoders;
   for (uint8_t method : methods) {
     auto encoder = MakeEncoder(method, options);
@@ -112,11 +133,7 @@ std::vector<std::unique_ptr<Encoder>> ChooseEncoders(const ParsedArgs& parsed) {
   return encoders;
 }
 
-struct InputFile {
-  std::string path;
-  std::string dosName;
-  ArchiveMember member;
-};
+using InputFile = PackSource;
 
 // The regular files of a DIR operand and its subdirectories, in name order so that an archive
 // made twice comes out the same.
@@ -147,69 +164,27 @@ std::vector<std::string> ExpandOperands(std::span<const std::string> operands, b
   return files;
 }
 
-// Every file's DOS name. A name that is no 8.3 name, or that an earlier file has, is refused, or
-// with rename replaced by one made from it; names that fit are handed out first so that a made
-// name never takes one a later file has as its own.
-std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, bool rename,
-                                  bool notices) {
+std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const ParsedArgs& parsed) {
+  if (parsed.Has("rename") && parsed.Has("strict-names")) {
+    throw ToolError("", "give --rename or --strict-names, not both");
+  }
+  CheckInputs(paths);
+  // Comment files are read after the packing; a missing one must not cost a long run first.
+  std::vector<std::string> commentFiles = parsed.All("comment-file");
+  for (const std::string& arg : parsed.All("member-comment-file")) {
+    if (size_t equals = arg.find('='); equals != std::string::npos) {
+      commentFiles.push_back(arg.substr(equals + 1));
+    }
+  }
+  for (const std::string& file : commentFiles) ReadableFileSize(file);
+  std::vector<std::string> names =
+      NameMembers(paths, parsed.Has("strict-names"), !parsed.Has("quiet"));
   std::vector<InputFile> inputs(paths.size());
-  std::map<std::string, std::string> pathByName;
-  std::vector<size_t> unnamed;
   for (size_t i = 0; i < paths.size(); ++i) {
     inputs[i].path = paths[i];
-    std::string dosName;
-    try {
-      dosName = ToDosName(BaseName(paths[i]));
-    } catch (const PackError& error) {
-      if (!rename) throw ToolError(paths[i], std::string("cannot be a member: ") + error.what());
-      unnamed.push_back(i);
-      continue;
-    }
-    auto [earlier, added] = pathByName.emplace(dosName, paths[i]);
-    if (!added) {
-      if (!rename) {
-        throw ToolError(paths[i], "its DOS name " + dosName + " is also that of " + earlier->second);
-      }
-      unnamed.push_back(i);
-      continue;
-    }
-    inputs[i].dosName = dosName;
-  }
-  for (size_t i : unnamed) {
-    std::string made;
-    try {
-      made = DeriveDosName(BaseName(paths[i]), [&](const std::string& name) {
-        return pathByName.count(name) != 0;
-      });
-    } catch (const PackError& error) {
-      throw ToolError(paths[i], error.what());
-    }
-    pathByName.emplace(made, paths[i]);
-    inputs[i].dosName = made;
-    if (notices) {
-      std::fprintf(stderr, "sfxtool: %s: stored as %s\n", paths[i].c_str(),
-                   Cp437ToUtf8(made).c_str());
-    }
+    inputs[i].dosName = names[i];
   }
   return inputs;
-}
-
-void PackInput(InputFile& input, const std::vector<std::unique_ptr<Encoder>>& encoders,
-               ProgressLine& progress, const std::string& step) {
-  std::time_t modified = 0;
-  std::vector<uint8_t> contents = ReadWholeFile(input.path, &modified);
-  std::vector<const Encoder*> tried;
-  for (const auto& encoder : encoders) tried.push_back(encoder.get());
-  std::string label = "sfxtool: packing " + Cp437ToUtf8(input.dosName) + " (" + step + ")";
-  auto showEncoder = [&](const Encoder& encoder) {
-    progress.Show(tried.size() > 1 ? label + " method " + std::to_string(encoder.Method()) : label);
-  };
-  try {
-    input.member =
-        PackMemberSmallest(input.dosName, ToDosDateTime(modified), contents, tried, showEncoder);
-  } catch (const PackError& error) {
-    throw ToolError(input.path, error.what());
-  }
 }
 
 // NAME=VALUE of --member-comment and --member-comment-file: the member's index and the value.
@@ -232,43 +207,59 @@ std::pair<size_t, std::string> SplitMemberComment(const std::string& option, con
   throw ToolError("--" + option + " " + name, "no member of that name");
 }
 
-Archive BuildArchive(const ParsedArgs& parsed, std::span<const std::string> operands) {
-  std::vector<std::unique_ptr<Encoder>> encoders = ChooseEncoders(parsed);
-  bool quiet = parsed.Has("quiet");
-  std::vector<InputFile> inputs = NameInputs(ExpandOperands(operands, parsed.Has("recursive")),
-                                             parsed.Has("rename"), !quiet);
-  if (inputs.empty()) throw ToolError("", "no files to pack");
-  ProgressLine progress(!quiet);
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    PackInput(inputs[i], encoders, progress,
-              std::to_string(i + 1) + " of " + std::to_string(inputs.size()));
-  }
-  progress.Clear();
+struct ArchiveComments {
+  std::optional<std::string> archive;
+  std::vector<std::optional<std::string>> members;  // by member index
+};
 
-  Archive archive;
+ArchiveComments GatherComments(const ParsedArgs& parsed, const std::vector<InputFile>& inputs) {
+  ArchiveComments comments;
   const std::string* commentText = parsed.Single("comment");
   const std::string* commentFile = parsed.Single("comment-file");
   if (commentText && commentFile) throw ToolError("", "give --comment or --comment-file, not both");
-  if (commentText) archive.comment = EncodeComment("--comment", *commentText);
-  if (commentFile) archive.comment = ReadCommentFile(*commentFile);
+  if (commentText) comments.archive = EncodeComment("--comment", *commentText);
+  if (commentFile) comments.archive = ReadCommentFile(*commentFile);
 
+  comments.members.resize(inputs.size());
   for (const std::string option : {"member-comment", "member-comment-file"}) {
     for (const std::string& arg : parsed.All(option)) {
       auto [index, value] = SplitMemberComment(option, arg, inputs);
-      std::optional<std::string>& comment = inputs[index].member.comment;
+      std::optional<std::string>& comment = comments.members[index];
       if (comment) throw ToolError(inputs[index].path, "given more than one member comment");
       comment = option == "member-comment" ? EncodeComment("--member-comment " + arg, value)
                                            : ReadCommentFile(value);
     }
   }
-  for (InputFile& input : inputs) archive.members.push_back(std::move(input.member));
-  return archive;
+  return comments;
+}
+
+// Packs the inputs into out behind what it holds, member by member as they are done, and ends
+// the archive.
+void WriteArchiveTo(AtomicFileWriter& out, const std::string& outPath, const PackPlan& plan,
+                    WorkerPool& pool, bool quiet, const std::vector<InputFile>& inputs,
+                    const ArchiveComments& comments) {
+  ProgressLine progress(!quiet);
+  auto show = [&](size_t awaited, uint64_t done, uint64_t total) {
+    progress.ShowShare("sfxtool: packing " + Cp437ToUtf8(inputs[awaited].dosName) + " (" +
+                           std::to_string(awaited + 1) + " of " + std::to_string(inputs.size()) + ")",
+                       done, total);
+  };
+  try {
+    PackInOrder(inputs, plan, pool, [&](ArchiveMember member) {
+      out.Write(CheckedMemberHeader(member));
+      out.Write(member.packed);
+    }, show);
+    progress.Clear();
+    out.Write(ArchiveEndBytes(comments.archive, comments.members));
+  } catch (const PackError& error) {
+    throw ToolError(outPath, error.what());
+  }
 }
 
 }  // namespace
 
 int RunCreate(std::span<const std::string> args) {
-  ParsedArgs parsed = ParseArgs(args, kOptions, "create");
+  ParsedArgs parsed = ParseArgs(args, CreateOptions(), "create");
   if (parsed.Has("help")) {
     std::fputs(kHelp, stdout);
     return kExitSuccess;
@@ -287,21 +278,32 @@ int RunCreate(std::span<const std::string> args) {
   std::string selfName;
   if (!archiveOnly) {
     stub = LoadStub(ChooseStubPath(parsed, "create"));
-    selfName = ChooseSelfName(outPath, selfNameGiven);
+    selfName = ChooseSelfName(outPath, selfNameGiven, parsed.Has("strict-names"),
+                              !parsed.Has("quiet"));
   }
 
-  Archive archive = BuildArchive(parsed, std::span(parsed.operands).subspan(1));
-  std::vector<uint8_t> archiveBytes;
-  try {
-    archiveBytes = WriteArchive(archive);
-  } catch (const PackError& error) {
-    throw ToolError(outPath, error.what());
+  PackPlan plan;
+  plan.level = CompressionLevel(parsed);
+  plan.jobs = JobCount(parsed);
+  // Before the encoders, which hand it their tasks: it outlives them.
+  WorkerPool pool(plan.jobs);
+  const std::vector<std::unique_ptr<Encoder>> encoders =
+      ChooseEncoders(parsed, [&pool](std::span<const std::function<void()>> tasks) { pool.RunAll(tasks); });
+  for (const auto& encoder : encoders) plan.encoders.push_back(encoder.get());
+  std::vector<InputFile> inputs =
+      NameInputs(ExpandOperands(std::span(parsed.operands).subspan(1), parsed.Has("recursive")), parsed);
+  if (inputs.empty()) throw ToolError("", "no files to pack");
+  const ArchiveComments comments = GatherComments(parsed, inputs);
+  AtomicFileWriter out(outPath);
+  if (!archiveOnly) {
+    try {
+      out.Write(StampedStub(stub, selfName));
+    } catch (const PackError& error) {
+      throw ToolError(outPath, error.what());
+    }
   }
-  if (archiveOnly) {
-    WriteFileAtomically(outPath, archiveBytes, 0644);
-  } else {
-    WriteFileAtomically(outPath, MakeSelfExtracting(stub, selfName, archiveBytes), 0755);
-  }
+  WriteArchiveTo(out, outPath, plan, pool, parsed.Has("quiet"), inputs, comments);
+  out.Commit(archiveOnly ? 0644 : 0755);
   return kExitSuccess;
 }
 

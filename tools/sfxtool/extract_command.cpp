@@ -1,8 +1,4 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +7,7 @@
 #include "forwarding_dos.h"
 #include "options.h"
 #include "platform/host_dos.h"
+#include "platform/tool_platform.h"
 #include "progress_line.h"
 #include "read_progress_dos.h"
 #include "startup/stub_main.h"
@@ -55,7 +52,7 @@ void EnterDirectory(const std::string& directory) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) throw ToolError(directory, error.message());
-  if (chdir(directory.c_str()) != 0) throw ToolError(directory, std::strerror(errno));
+  ChangeDirectory(directory);
 }
 
 }  // namespace
@@ -83,7 +80,7 @@ int RunExtract(std::span<const std::string> args) {
   {
     // The stub draws its own bar where its messages go; the line on standard error is for when
     // they go elsewhere.
-    ProgressLine progress(!parsed.Has("quiet") && isatty(STDOUT_FILENO) != 1);
+    ProgressLine progress(!parsed.Has("quiet") && !StandardOutputIsTerminal());
     HostDos host(overwrite ? "/W" : "", absolute.c_str());
     ReadProgressDos reading(host, progress, "sfxtool: extracting " + file.path,
                             file.Archive().size());

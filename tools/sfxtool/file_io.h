@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,9 +16,31 @@ namespace sfx {
 // modification time, when asked for, is that of the file that was read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modified = nullptr);
 
+// The size of a regular file that can be opened for reading. Throws ToolError naming the file, with
+// the system's own words, when it cannot be opened or is not a regular file.
+uint64_t ReadableFileSize(const std::string& path);
+
 // Writes a temporary file in path's directory and renames it to path, so that path either keeps
 // what it had or holds all of bytes. The mode is applied through the umask. Throws ToolError.
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode);
+
+// A file written piece by piece into a temporary file in path's directory and renamed to path by
+// Commit, so that path either keeps what it had or holds everything written; without Commit the
+// temporary file is removed. The mode is applied through the umask. Throws ToolError.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::string& path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void Write(std::span<const uint8_t> bytes);
+  void Commit(mode_t mode);
+
+ private:
+  struct Temporary;
+  std::unique_ptr<Temporary> temporary_;
+};
 
 // The last component of a path.
 std::string BaseName(const std::string& path);

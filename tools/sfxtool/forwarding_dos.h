@@ -34,6 +34,9 @@ class ForwardingDos : public Dos {
     return inner_.Write(handle, buffer, count);
   }
   DosResult Delete(const char* path) override { return inner_.Delete(path); }
+  DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override {
+    return inner_.CloseOutput(handle, path, keep);
+  }
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override {
     return inner_.MoveFilePointer(handle, origin, offset);
   }

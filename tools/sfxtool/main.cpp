@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "platform/tool_platform.h"
 #include "tool_error.h"
 
 namespace {
@@ -50,7 +51,7 @@ int Dispatch(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   try {
-    return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    return Dispatch(sfx::CommandArguments(argc, argv));
   } catch (const sfx::ToolError& error) {
     if (error.Subject().empty()) {
       std::fprintf(stderr, "sfxtool: %s\n", error.what());

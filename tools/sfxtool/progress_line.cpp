@@ -1,12 +1,12 @@
 #include "progress_line.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform/tool_platform.h"
 
 namespace sfx {
 
-ProgressLine::ProgressLine(bool wanted) : shown_(wanted && isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine(bool wanted) : shown_(wanted && PrepareStandardErrorForProgress()) {}
 
 ProgressLine::~ProgressLine() { Clear(); }
 

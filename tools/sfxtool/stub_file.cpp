@@ -1,12 +1,9 @@
 #include "stub_file.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <filesystem>
 
 #include "file_io.h"
-#include "pack/dos_name.h"
+#include "platform/tool_platform.h"
 #include "pack/pack_error.h"
 #include "pack/self_extracting.h"
 #include "tool_error.h"
@@ -32,14 +29,12 @@ const StubPlatform* FindPlatform(const std::string& name) {
 
 // The directory of the running executable, with its final slash.
 std::string OwnDirectory() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length < 0) return "./";
-  std::string self(path, static_cast<size_t>(length));
-  return self.substr(0, self.rfind('/') + 1);
+  std::string self = OwnExecutablePath();
+  if (self.empty()) return "./";
+  return self.substr(0, self.find_last_of(PathSeparators()) + 1);
 }
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) { return PathExists(path); }
 
 }  // namespace
 
@@ -52,7 +47,7 @@ std::string FindStub(const std::string& platform) {
   std::string beside = directory + known->fileName;
   if (Exists(beside)) return beside;
   std::string installed =
-      (std::filesystem::path(directory) / "../lib/sfxtool" / known->fileName).lexically_normal();
+      (std::filesystem::path(directory) / "../lib/sfxtool" / known->fileName).lexically_normal().string();
   if (Exists(installed)) return installed;
   throw ToolError("", "no stub for " + platform + ": neither " + beside + " nor " + installed +
                           " exists (--stub PATH names one)");
@@ -76,22 +71,6 @@ std::vector<uint8_t> LoadStub(const std::string& path) {
     throw ToolError(path, error.what());
   }
   return stub;
-}
-
-std::string ChooseSelfName(const std::string& outPath, const std::string* givenName) {
-  if (givenName) {
-    try {
-      return ToDosName(*givenName);
-    } catch (const PackError& error) {
-      throw ToolError("--self-name " + *givenName, error.what());
-    }
-  }
-  try {
-    return ToDosName(BaseName(outPath));
-  } catch (const PackError& error) {
-    throw ToolError(outPath, std::string(error.what()) + "; give the self-extracting file's DOS " +
-                                 "name with --self-name");
-  }
 }
 
 }  // namespace sfx

@@ -126,10 +126,16 @@ DosResult FakeDos::Create(const char* path, uint16_t) {
       if (open.path == name) return {kDosAccessDenied, 0};
     }
   }
-  files_[name] = File{};
-  events_.push_back(FileEvent{FileEvent::kCreate, name, console_.size()});
   DosHandle handle = NewHandle();
-  handles_[handle] = OpenFile{name, 0, true};
+  OpenFile output{name, 0, true, ""};
+  if (it != files_.end()) {
+    size_t slash = name.rfind('\\');
+    output.replacement = name.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".SFX-NEW-" +
+                         std::to_string(handle);
+  }
+  files_[output.Bytes()] = File{};
+  events_.push_back(FileEvent{FileEvent::kCreate, name, console_.size()});
+  handles_[handle] = output;
   return {0, handle};
 }
 
@@ -138,15 +144,31 @@ DosResult FakeDos::Open(const char* path, uint8_t) {
   if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
   if (files_.count(name) == 0) return {kDosFileNotFound, 0};
   DosHandle handle = NewHandle();
-  handles_[handle] = OpenFile{name, 0, false};
+  handles_[handle] = OpenFile{name, 0, false, {}};
   return {0, handle};
 }
 
 DosResult FakeDos::Close(DosHandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {kDosInvalidHandle, 0};
-  if (it->second.writable) events_.push_back(FileEvent{FileEvent::kClose, it->second.path, console_.size()});
+  const OpenFile& open = it->second;
+  if (open.writable) events_.push_back(FileEvent{FileEvent::kClose, open.path, console_.size()});
+  if (!open.replacement.empty()) {
+    files_[open.path] = std::move(files_[open.replacement]);
+    files_.erase(open.replacement);
+  }
   handles_.erase(it);
+  return {};
+}
+
+DosResult FakeDos::CloseOutput(DosHandle handle, const char* path, bool keep) {
+  auto it = handles_.find(handle);
+  if (keep || it == handles_.end() || !it->second.writable) return Dos::CloseOutput(handle, path, keep);
+  const OpenFile open = it->second;
+  handles_.erase(it);
+  events_.push_back(FileEvent{FileEvent::kClose, open.path, console_.size()});
+  files_.erase(open.Bytes());
+  events_.push_back(FileEvent{FileEvent::kDelete, open.path, console_.size()});
   return {};
 }
 
@@ -154,7 +176,7 @@ DosResult FakeDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {kDosInvalidHandle, 0};
   OpenFile& open = it->second;
-  const std::vector<uint8_t>& bytes = files_[open.path].bytes;
+  const std::vector<uint8_t>& bytes = files_[open.Bytes()].bytes;
   uint32_t available = open.position < bytes.size() ? static_cast<uint32_t>(bytes.size()) - open.position : 0;
   uint32_t take = std::min<uint32_t>(count, available);
   for (const Fault& fault : readFaults_) {
@@ -180,7 +202,7 @@ DosResult FakeDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   if (auto limit = sizeLimits_.find(open.path); limit != sizeLimits_.end()) {
     take = open.position >= limit->second ? 0 : std::min<uint32_t>(take, limit->second - open.position);
   }
-  std::vector<uint8_t>& bytes = files_[open.path].bytes;
+  std::vector<uint8_t>& bytes = files_[open.Bytes()].bytes;
   if (bytes.size() < open.position + take) bytes.resize(open.position + take);
   if (take > 0) std::memcpy(bytes.data() + open.position, buffer, take);
   open.position += take;
@@ -205,7 +227,7 @@ DosResult FakeDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t
   OpenFile& open = it->second;
   uint32_t base = origin == kFromStart     ? 0
                   : origin == kFromCurrent ? open.position
-                                           : static_cast<uint32_t>(files_[open.path].bytes.size());
+                                           : static_cast<uint32_t>(files_[open.Bytes()].bytes.size());
   open.position = base + offset;  // modulo 2^32, as DOS adds CX:DX
   return {0, open.position};
 }
@@ -213,7 +235,7 @@ DosResult FakeDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t
 DosResult FakeDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {kDosInvalidHandle, 0};
-  File& file = files_[it->second.path];
+  File& file = files_[it->second.Bytes()];
   file.date = date;
   file.time = time;
   return {};

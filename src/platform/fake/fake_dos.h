@@ -30,6 +30,11 @@ class FakeDos final : public Dos {
   // WorkArea (2514 paragraphs) is taken.
   void SetFreeAfterWorkArea(uint16_t paragraphs) { SetArenaParagraphs(1024 + 2514 + paragraphs); }
   void PressKeys(const std::string& keys);
+  // The bytes this DOS's names cannot hold and cannot end in, as a host's layer may refuse them.
+  void SetNameRules(std::string cannotHold, std::string cannotEndIn) {
+    cannotHold_ = std::move(cannotHold);
+    cannotEndIn_ = std::move(cannotEndIn);
+  }
 
   void AddFile(const std::string& path, std::vector<uint8_t> bytes, bool readOnly = false,
                uint16_t date = 0, uint16_t time = 0);
@@ -49,6 +54,8 @@ class FakeDos final : public Dos {
   void FailCreate(const std::string& path, uint16_t code);
 
   // Creates, closes and deletes in order, each with the length of the console output at that point.
+  // An output discarded by CloseOutput is a close and a delete of its path, whether or not it was to
+  // replace a file: the file it was to replace is then left as it was.
   struct FileEvent {
     enum Kind : uint8_t { kCreate, kClose, kDelete } kind;
     std::string path;
@@ -77,12 +84,15 @@ class FakeDos final : public Dos {
   DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
   DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
   DosResult Delete(const char* path) override;
+  DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult AllocateMemory(uint16_t paragraphs) override { return memory_->Allocate(paragraphs); }
   uint8_t* SegmentAddress(uint16_t segment) override { return memory_->Address(segment); }
   DosResult ResizeProgramBlock(uint16_t paragraphs) override { return memory_->ResizeProgramBlock(paragraphs); }
   void Terminate(uint8_t exitStatus) override { exitCode_ = exitStatus; }
+  const char* BytesNamesCannotHold() override { return cannotHold_.c_str(); }
+  const char* BytesNamesCannotEndIn() override { return cannotEndIn_.c_str(); }
 
   static std::string Normalise(const std::string& path);
 
@@ -97,6 +107,10 @@ class FakeDos final : public Dos {
     std::string path;
     uint32_t position = 0;
     bool writable = false;
+    // Where the bytes go when Create found a file of that path: a new file beside it, which takes its
+    // place when it is closed, as the host's layer does it.
+    std::string replacement;
+    const std::string& Bytes() const { return replacement.empty() ? path : replacement; }
   };
   struct Fault {
     std::string path;
@@ -109,6 +123,8 @@ class FakeDos final : public Dos {
   DosHandle NewHandle();
 
   std::string commandTail_;
+  std::string cannotHold_;
+  std::string cannotEndIn_;
   std::vector<uint8_t> environment_;
   DosVersion version_{5, 0};
   std::unique_ptr<ConventionalMemory> memory_;

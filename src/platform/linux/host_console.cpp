@@ -109,7 +109,7 @@ bool HostConsole::ReadTerminalKey(uint8_t& key) {
   if (tcgetattr(kStandardInput, &saved) != 0) return false;
   // A signal that ends the program while the terminal is in key mode must still put it back.
   InstallInterruptHandlers();
-  KeepTerminalToRestore(saved);
+  KeepTerminalToRestore(saved, toTerminal_);
 
   // Keys one at a time without Enter, and no echo by the terminal: the echo is ours.
   termios keyMode = saved;

@@ -33,9 +33,33 @@ constexpr size_t kTransferAreaSize = 128;  // DOS's default area at 80h of the p
 struct OpenFile {
   int descriptor = -1;
   bool openedForReading = false;
+  // The file pointer is kept here and handed to each read and write, so that a move costs no call
+  // of the host; a file that has none of its own (a pipe) is read and written where it stands.
+  uint32_t position = 0;
   bool stamped = false;
-  timespec stamp[2] = {};  // access and modification time for futimens
+  timespec stamp[2] = {};  // access and modification time for futimens, applied at Close
+  // An output file that Create made: the host path it stands under once kept, and, when it replaces
+  // a file, the new file beside that one that is written until then.
+  bool output = false;
+  char path[PATH_MAX] = {};
+  char replacement[PATH_MAX] = {};
 };
+
+// The new file that stands in for one being replaced: in the same directory, so that one rename puts
+// it in place, under a name that no member can have (longer than 8.3, starting with a dot).
+bool ReplacementPath(const HostPath& target, unsigned serial, char* out) {
+  int length = std::snprintf(out, PATH_MAX, "%.*s.sfxstub-%d-%u", static_cast<int>(target.nameStart),
+                             target.text, static_cast<int>(getpid()), serial);
+  return length > 0 && length < PATH_MAX;
+}
+
+// Deletes path if it still names the file open as descriptor: never a file someone put there since.
+bool DeleteIfSameFile(const char* path, int descriptor) {
+  struct stat open;
+  struct stat named;
+  return fstat(descriptor, &open) == 0 && lstat(path, &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino && unlink(path) == 0;
+}
 
 bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0; }
 
@@ -71,6 +95,8 @@ struct HostDos::State {
   HostConsole console;
   ConventionalMemory memory{kFirstSegment, kArenaParagraphs};
   OpenFile files[kMaxOpenFiles];
+  PathMemory paths;
+  unsigned replacements = 0;  // makes each replacement's name new within the run
 
   OpenFile* Find(DosHandle handle) {
     int index = handle - kFirstHandle;
@@ -97,15 +123,51 @@ struct HostDos::State {
   }
 
   DosResult Take(int slot, int descriptor, bool forReading) {
-    files[slot] = OpenFile{descriptor, forReading};
+    OpenFile& file = files[slot];
+    file = OpenFile{};
+    file.descriptor = descriptor;
+    file.openedForReading = forReading;
     return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)};
   }
 
-  uint16_t Close(OpenFile& file) {
-    InterruptBlock block;
-    ForgetPartialOutput(file.descriptor);
+  // An output file, deleted if a signal ends the program before it is closed. Call inside an
+  // InterruptBlock.
+  DosResult TakeOutput(int slot, int descriptor, const char* path, const char* replacement) {
+    DosResult taken = Take(slot, descriptor, false);
+    OpenFile& file = files[slot];
+    file.output = true;
+    std::strcpy(file.path, path);
+    std::strcpy(file.replacement, replacement);
+    KeepPartialOutput(replacement[0] != 0 ? replacement : path, descriptor);
+    return taken;
+  }
+
+  // An output file just made by this run under path.
+  DosResult TakeNewOutput(int slot, int descriptor, const char* path, const char* replacement) {
+    paths.index.Added(replacement[0] != 0 ? replacement : path);
+    return TakeOutput(slot, descriptor, path, replacement);
+  }
+
+  // Closes the file; an output is kept (a replacement put in place of the file it replaces) or
+  // discarded. No signal needs holding back: the name a signal would delete is gone from its place
+  // before the file is forgotten for it.
+  uint16_t Close(OpenFile& file, bool keep = true) {
     uint16_t error = 0;
-    if (file.stamped && futimens(file.descriptor, file.stamp) != 0) error = DosErrorFromErrno(errno);
+    const char* written = file.replacement[0] != 0 ? file.replacement : file.path;
+    if (!keep) {
+      if (DeleteIfSameFile(written, file.descriptor)) paths.index.Removed(written);
+    } else if (file.stamped && futimens(file.descriptor, file.stamp) != 0) {
+      error = DosErrorFromErrno(errno);
+    }
+    if (keep && file.replacement[0] != 0) {
+      if (rename(file.replacement, file.path) != 0) {
+        // The old file stays, and nothing of the new one is left.
+        if (error == 0) error = DosErrorFromErrno(errno);
+        unlink(file.replacement);
+      }
+      paths.index.Removed(file.replacement);
+    }
+    ForgetPartialOutput(file.descriptor);
     if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
     file = OpenFile{};
     return error;
@@ -157,10 +219,13 @@ void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = are
 
 DosResult HostDos::FindFirst(const char* path, uint16_t) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
-  struct stat status;
-  if (stat(host.text, &status) != 0) {
-    uint16_t error = DosErrorForPath(errno, host);
+  if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
+  // The lookup has the entry already; a link is found as the file it leads to (Create refuses it).
+  struct stat status = host.entry;
+  int missing = host.missing;
+  if (!host.exists || (S_ISLNK(status.st_mode) && stat(host.text, &status) != 0)) {
+    if (host.exists) missing = errno;
+    uint16_t error = DosErrorForPath(missing, host);
     return {error == kDosFileNotFound ? uint16_t{kDosNoMoreFiles} : error, 0};
   }
   // Directories, devices and pipes are not files that the program could replace.
@@ -187,38 +252,73 @@ DosResult HostDos::FindFirst(const char* path, uint16_t) {
   return {};
 }
 
-DosResult HostDos::Create(const char* path, uint16_t) {
+DosResult HostDos::Create(const char* path, uint16_t attributes) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
   if (host.exists && S_ISLNK(host.entry.st_mode)) return {kDosAccessDenied, 0};
   int slot = state_->FreeSlot();
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
-  // Opened without O_TRUNC: nothing may be emptied before the checks below have passed. O_NOFOLLOW
-  // holds even if a link appears after the check above.
+  // openat, not open: it takes O_CLOEXEC without a further call.
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   // Signals wait until the new file is registered for deletion, so that none falls in between.
   InterruptBlock block;
-  int descriptor = open(host.text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  if (descriptor < 0) {
-    return {errno == ELOOP ? uint16_t{kDosAccessDenied} : DosErrorForPath(errno, host), 0};
+  if (!host.exists) {
+    int descriptor = openat(AT_FDCWD, host.text, kFlags | O_CREAT | O_EXCL, 0666);
+    if (descriptor >= 0) return state_->TakeNewOutput(slot, descriptor, host.text, "");
+    // A remembered directory that someone else has moved away is looked up again.
+    if (errno == ENOENT && host.remembered) {
+      state_->paths.dosDirectoryLength = 0;
+      return Create(path, attributes);
+    }
+    // A file that someone else has made since the look: nobody was asked about replacing it.
+    if (errno == EEXIST) {
+      state_->paths.index.Refresh(host.text, host.nameStart);
+      return {kDosAccessDenied, 0};
+    }
+    return {DosErrorForPath(errno, host), 0};
   }
+  // O_NOFOLLOW holds even if a link has appeared since the look.
+  int existing = openat(AT_FDCWD, host.text, kFlags);
+  if (existing < 0) return {errno == ELOOP ? uint16_t{kDosAccessDenied} : DosErrorForPath(errno, host), 0};
   struct stat status;
   uint16_t error = 0;
-  if (fstat(descriptor, &status) != 0) {
+  if (fstat(existing, &status) != 0) {
     error = DosErrorFromErrno(errno);
-  } else if (!S_ISREG(status.st_mode) || (host.exists && IsReadOnly(status)) ||
-             state_->IsOpenForReading(status)) {
-    // A file open for reading is the archive being extracted: emptying it would destroy it.
+  } else if (!S_ISREG(status.st_mode) || IsReadOnly(status) || state_->IsOpenForReading(status)) {
+    // A file open for reading is the archive being extracted: replacing it would destroy it.
     error = kDosAccessDenied;
-  } else if (status.st_size != 0 && ftruncate(descriptor, 0) != 0) {
-    // A new file is left alone: a truncation makes some file systems write it out at close.
-    error = DosErrorFromErrno(errno);
   }
   if (error != 0) {
-    close(descriptor);
+    close(existing);
     return {error, 0};
   }
-  KeepPartialOutput(host.text, descriptor);
-  return state_->Take(slot, descriptor, false);
+  // The replacement is written beside the file and put in its place only when it is complete.
+  char replacement[PATH_MAX];
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    if (!ReplacementPath(host, ++state_->replacements, replacement)) break;
+    descriptor = openat(AT_FDCWD, replacement, kFlags | O_CREAT | O_EXCL, 0600);
+    if (descriptor < 0 && errno != EEXIST) break;
+  }
+  if (descriptor >= 0) {
+    close(existing);
+    // The owner where the host allows it, then the permission bits, which a change of owner clears.
+    [[maybe_unused]] int owned = fchown(descriptor, status.st_uid, status.st_gid);
+    fchmod(descriptor, status.st_mode & 07777);
+    return state_->TakeNewOutput(slot, descriptor, host.text, replacement);
+  }
+  if (errno != EACCES && errno != EPERM && errno != EROFS) {
+    error = DosErrorFromErrno(errno);
+    close(existing);
+    return {error, 0};
+  }
+  // A directory the user cannot write: the file itself is emptied and written, as DOS does it.
+  if (status.st_size != 0 && ftruncate(existing, 0) != 0) {
+    error = DosErrorFromErrno(errno);
+    close(existing);
+    return {error, 0};
+  }
+  return state_->TakeOutput(slot, existing, host.text, "");
 }
 
 DosResult HostDos::Open(const char* path, uint8_t accessMode) {
@@ -226,10 +326,10 @@ DosResult HostDos::Open(const char* path, uint8_t accessMode) {
   if ((accessMode & 3) == 3) return {kDosInvalidFunction, 0};
   int mode = kModes[accessMode & 3];
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
   int slot = state_->FreeSlot();
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
-  int descriptor = open(host.text, mode | O_CLOEXEC | O_NOCTTY);
+  int descriptor = openat(AT_FDCWD, host.text, mode | O_CLOEXEC | O_NOCTTY);
   if (descriptor < 0) return {DosErrorForPath(errno, host), 0};
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
@@ -246,6 +346,32 @@ DosResult HostDos::Close(DosHandle handle) {
   return {state_->Close(*file), 0};
 }
 
+DosResult HostDos::CloseOutput(DosHandle handle, const char* path, bool keep) {
+  OpenFile* file = state_->Find(handle);
+  if (file == nullptr) return {kDosInvalidHandle, 0};
+  if (!file->output) return Dos::CloseOutput(handle, path, keep);
+  return {state_->Close(*file, keep), 0};
+}
+
+namespace {
+
+// One read or write at the file's own position, or where the descriptor stands when it has none.
+ssize_t ReadAt(OpenFile& file, void* bytes, size_t count) {
+  ssize_t result = pread(file.descriptor, bytes, count, file.position);
+  if (result < 0 && errno == ESPIPE) result = read(file.descriptor, bytes, count);
+  if (result > 0) file.position += static_cast<uint32_t>(result);
+  return result;
+}
+
+ssize_t WriteAt(OpenFile& file, const void* bytes, size_t count) {
+  ssize_t result = pwrite(file.descriptor, bytes, count, file.position);
+  if (result < 0 && errno == ESPIPE) result = write(file.descriptor, bytes, count);
+  if (result > 0) file.position += static_cast<uint32_t>(result);
+  return result;
+}
+
+}  // namespace
+
 DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
@@ -253,7 +379,7 @@ DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   auto* bytes = static_cast<uint8_t*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    ssize_t result = read(file->descriptor, bytes + done, count - done);
+    ssize_t result = ReadAt(*file, bytes + done, count - done);
     if (result < 0 && errno == EINTR) continue;
     if (result < 0) {
       if (done > 0) break;
@@ -271,7 +397,7 @@ DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   auto* bytes = static_cast<const uint8_t*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    ssize_t result = write(file->descriptor, bytes + done, count - done);
+    ssize_t result = WriteAt(*file, bytes + done, count - done);
     if (result < 0 && errno == EINTR) continue;
     if (result < 0) {
       // A full disk is a short count, as DOS reports it; the program names it "Disk full".
@@ -287,9 +413,10 @@ DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
 
 DosResult HostDos::Delete(const char* path) {
   HostPath host;
-  if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
   if (host.exists && S_ISREG(host.entry.st_mode) && IsReadOnly(host.entry)) return {kDosAccessDenied, 0};
   if (unlink(host.text) != 0) return {DosErrorForPath(errno, host), 0};
+  state_->paths.index.Removed(host.text);
   return {};
 }
 
@@ -298,17 +425,14 @@ DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t
   if (file == nullptr) return {kDosInvalidHandle, 0};
   if (origin > kFromEnd) return {kDosInvalidFunction, 0};
   // Positions are 32-bit as under DOS; the host's own 64-bit positions are never asked for more.
-  uint32_t base = 0;
-  if (origin == kFromCurrent) {
-    base = static_cast<uint32_t>(lseek(file->descriptor, 0, SEEK_CUR));
-  } else if (origin == kFromEnd) {
+  uint32_t base = origin == kFromCurrent ? file->position : 0;
+  if (origin == kFromEnd) {
     struct stat status;
     if (fstat(file->descriptor, &status) != 0) return {DosErrorFromErrno(errno), 0};
     base = static_cast<uint32_t>(status.st_size);
   }
-  const uint32_t position = base + offset;
-  if (lseek(file->descriptor, position, SEEK_SET) < 0) return {DosErrorFromErrno(errno), 0};
-  return {0, position};
+  file->position = base + offset;
+  return {0, file->position};
 }
 
 DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
@@ -324,11 +448,14 @@ DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t tim
   local.tm_isdst = -1;  // DOS times carry no daylight-saving flag: let the zone decide
   time_t when = mktime(&local);
   if (when == -1) return {kDosGeneralFailure, 0};
+  // Applied when the file is closed, as DOS does it: no later write can undo it.
   file->stamp[0] = file->stamp[1] = timespec{when, 0};
-  if (futimens(file->descriptor, file->stamp) != 0) return {DosErrorFromErrno(errno), 0};
   file->stamped = true;
   return {};
 }
+
+const char* HostDos::BytesNamesCannotHold() { return ""; }
+const char* HostDos::BytesNamesCannotEndIn() { return ""; }
 
 DosResult HostDos::AllocateMemory(uint16_t paragraphs) { return state_->memory.Allocate(paragraphs); }
 uint8_t* HostDos::SegmentAddress(uint16_t segment) { return state_->memory.Address(segment); }

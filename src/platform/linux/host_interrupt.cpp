@@ -12,6 +12,7 @@ namespace sfx {
 namespace {
 
 constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Read by the handler: plain storage, written only while the signals are blocked.
@@ -19,6 +20,7 @@ char gPartialPath[PATH_MAX];
 int gPartialDescriptor = -1;
 termios gSavedTerminal;
 volatile sig_atomic_t gTerminalChanged = 0;
+volatile sig_atomic_t gEndLine = 0;
 bool gInstalled = false;
 
 void EndOnSignal(int signal) {
@@ -31,7 +33,12 @@ void EndOnSignal(int signal) {
       unlink(gPartialPath);
     }
   }
-  if (gTerminalChanged) tcsetattr(kStandardInput, TCSANOW, &gSavedTerminal);
+  if (gTerminalChanged) {
+    tcsetattr(kStandardInput, TCSANOW, &gSavedTerminal);
+    if (gEndLine) {
+      [[maybe_unused]] ssize_t shown = write(kStandardOutput, "\r\n", 2);  // lost if it cannot be shown
+    }
+  }
   // The handler was reset on entry (SA_RESETHAND): once it returns and the signal is unblocked, the
   // signal takes its default course and ends the process.
   raise(signal);
@@ -78,9 +85,10 @@ void ForgetPartialOutput(int descriptor) {
   if (descriptor == gPartialDescriptor) gPartialDescriptor = -1;
 }
 
-void KeepTerminalToRestore(const termios& saved) {
+void KeepTerminalToRestore(const termios& saved, bool endLine) {
   InterruptBlock block;
   gSavedTerminal = saved;
+  gEndLine = endLine;
   gTerminalChanged = 1;
 }
 

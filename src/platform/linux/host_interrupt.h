@@ -1,6 +1,7 @@
-// What a signal that ends the program must still undo on the host: the output file of the member
-// being expanded is deleted, so that no partial file is left behind, and a terminal taken out of its
-// usual mode for a key read is put back. The process then ends by the same signal, so that the
+// What a signal that ends the program must still undo on the host: the new file of the member being
+// expanded is deleted (a file it was to replace is written beside, so that one stays as it was), so
+// that no partial file is left behind, and a terminal taken out of its usual mode for a key read is
+// put back. The process then ends by the same signal, so that the
 // caller sees how it ended (a shell reports 128 + the signal number, 130 for SIGINT).
 #pragma once
 
@@ -32,8 +33,10 @@ class InterruptBlock {
 void KeepPartialOutput(const char* path, int descriptor);
 void ForgetPartialOutput(int descriptor);
 
-// The terminal settings to put back, kept while the terminal is in key mode.
-void KeepTerminalToRestore(const termios& saved);
+// The terminal settings to put back, kept while the terminal is in key mode. endLine: standard output
+// is a terminal too, left in the middle of the question's line, which is ended (CR LF) so that what
+// the shell shows next starts on a line of its own.
+void KeepTerminalToRestore(const termios& saved, bool endLine);
 void ForgetTerminalToRestore();
 
 }  // namespace sfx

@@ -1,6 +1,5 @@
 #include "platform/linux/host_paths.h"
 
-#include <dirent.h>
 #include <errno.h>
 
 #include <cstring>
@@ -18,53 +17,66 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 bool HasDrive(const char* path) { return IsAsciiLetter(path[0]) && path[1] == ':'; }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
-
-// Replaces the name at path.text + path.nameStart by an entry of its directory that matches it in
-// all but ASCII case. Of several such entries the first in byte order wins, so the choice does not
-// depend on the order of the directory.
-bool FindCaseVariant(HostPath& path) {
+// Looks up the component at path.text + path.nameStart: the entry of that name, else one that
+// differs from it only in ASCII case, else nothing, and the name stays as given. Once its directory
+// has been read, the index answers without a look at the directory; before, an exact name needs no
+// index. An entry that the index offers but is gone has been changed by someone else: the directory
+// is read again.
+void LookUpComponent(HostPath& path, DirectoryIndex& index) {
   char* name = path.text + path.nameStart;
-  DIR* directory;
-  if (path.nameStart == 0) {
-    directory = opendir(".");
-  } else {
-    char saved = *name;
-    *name = 0;
-    directory = opendir(path.text);
-    *name = saved;
+  char given[NAME_MAX + 1];
+  const size_t length = std::strlen(name);
+  if (length >= sizeof given) {
+    path.exists = lstat(path.text, &path.entry) == 0;
+    if (!path.exists) path.missing = errno;
+    return;
   }
-  if (directory == nullptr) return false;
-  char best[NAME_MAX + 1] = {};
-  while (const dirent* entry = readdir(directory)) {
-    if (EqualIgnoringAsciiCase(entry->d_name, name) &&
-        (best[0] == 0 || std::strcmp(entry->d_name, best) < 0)) {
-      std::strcpy(best, entry->d_name);
+  std::memcpy(given, name, length + 1);
+  const size_t room = sizeof path.text - path.nameStart;
+  bool indexed = index.IsRead(path.text, path.nameStart);
+  if (!indexed) {
+    path.exists = lstat(path.text, &path.entry) == 0;
+    if (path.exists || errno != ENOENT) {
+      if (!path.exists) path.missing = errno;
+      return;
     }
   }
-  closedir(directory);
-  size_t length = std::strlen(best);
-  if (length == 0 || path.nameStart + length >= sizeof path.text) return false;
-  std::memcpy(name, best, length + 1);
-  return true;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!index.Find(path.text, path.nameStart, given, name, room)) break;
+    path.exists = lstat(path.text, &path.entry) == 0;
+    if (path.exists) return;
+    index.Refresh(path.text, path.nameStart);
+  }
+  std::memcpy(name, given, length + 1);
+  path.exists = false;
+  path.missing = ENOENT;
 }
 
 }  // namespace
 
-uint16_t ResolveDosPath(const char* dosPath, HostPath& path) {
+uint16_t ResolveDosPath(const char* dosPath, HostPath& path, PathMemory& memory) {
   const char* source = HasDrive(dosPath) ? dosPath + 2 : dosPath;
+  // The directory part: up to the last separator.
+  size_t directoryLength = 0;
+  for (size_t i = 0; source[i] != 0; ++i) {
+    if (IsSeparator(source[i])) directoryLength = i + 1;
+  }
+  const bool remembered = directoryLength != 0 && source[directoryLength] != 0 &&
+                          directoryLength == memory.dosDirectoryLength &&
+                          std::memcmp(source, memory.dosDirectory, directoryLength) == 0;
   size_t used = 0;
+  if (remembered) {
+    std::memcpy(path.text, memory.hostDirectory, memory.hostDirectoryLength);
+    used = memory.hostDirectoryLength;
+    source += directoryLength;
+  }
   // Once a component is missing nothing below it can exist, so matching stops there.
   bool matching = true;
+  bool inDirectory = true;  // the entry before the component is a directory: the current one first
   path.exists = false;
-  path.nameStart = 0;
+  path.missing = ENOENT;
+  path.nameStart = used;
+  path.remembered = remembered;
   while (*source != 0) {
     if (IsSeparator(*source)) {
       if (used + 1 >= sizeof path.text) return kDosPathNotFound;
@@ -81,10 +93,19 @@ uint16_t ResolveDosPath(const char* dosPath, HostPath& path) {
       used += length;
     }
     path.text[used] = 0;
-    path.exists = matching && lstat(path.text, &path.entry) == 0;
-    if (matching && !path.exists && errno == ENOENT && FindCaseVariant(path)) {
+    path.inDirectory = matching && inDirectory;
+    if (path.inDirectory && !remembered && *source == 0 && directoryLength != 0 &&
+        directoryLength < sizeof memory.dosDirectory) {
+      const char* dos = HasDrive(dosPath) ? dosPath + 2 : dosPath;
+      std::memcpy(memory.dosDirectory, dos, directoryLength);
+      memory.dosDirectoryLength = directoryLength;
+      std::memcpy(memory.hostDirectory, path.text, path.nameStart);
+      memory.hostDirectoryLength = path.nameStart;
+    }
+    if (matching) {
+      LookUpComponent(path, memory.index);
       used = std::strlen(path.text);
-      path.exists = lstat(path.text, &path.entry) == 0;
+      inDirectory = path.exists && S_ISDIR(path.entry.st_mode);
     }
     matching = path.exists;
   }
@@ -94,7 +115,7 @@ uint16_t ResolveDosPath(const char* dosPath, HostPath& path) {
 
 uint16_t DosErrorForPath(int error, const HostPath& path) {
   if (error != ENOENT) return DosErrorFromErrno(error);
-  if (path.nameStart == 0) return kDosFileNotFound;
+  if (path.nameStart == 0 || path.inDirectory) return kDosFileNotFound;
   char directory[PATH_MAX];
   std::memcpy(directory, path.text, path.nameStart);
   directory[path.nameStart] = 0;

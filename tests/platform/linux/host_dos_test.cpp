@@ -59,6 +59,9 @@ class Host {
     return dos_.Write(handle, buffer, count);
   }
   SFX_UNCHECKED_TYPE DosResult Delete(const char* path) { return dos_.Delete(path); }
+  SFX_UNCHECKED_TYPE DosResult CloseOutput(DosHandle handle, const char* path, bool keep) {
+    return dos_.CloseOutput(handle, path, keep);
+  }
   SFX_UNCHECKED_TYPE DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) {
     return dos_.MoveFilePointer(handle, origin, offset);
   }
@@ -229,11 +232,55 @@ TEST_F(HostDosPaths, CreateUsesTheNameAsGivenWhenNoEntryMatches) {
 }
 
 TEST_F(HostDosPaths, Cp437NamesAreUtf8OnTheHost) {
+  WriteFile("\xC3\xB1.txt", "tilde");
   ASSERT_FALSE(CreateWith(dos_, "\x82T\x82.TXT", "accent").Failed());
   EXPECT_EQ(ReadFile("\xC3\xA9T\xC3\xA9.TXT"), "accent");
   EXPECT_EQ(OpenAndRead(dos_, "\x82t\x82.txt"), "accent");
-  WriteFile("\xC3\xB1.txt", "tilde");
   EXPECT_EQ(OpenAndRead(dos_, "\xA4.TXT"), "tilde");
+}
+
+// A directory's names are read once, at the first name that needs matching, and kept up to date by
+// the layer's own creates, replacements and deletes.
+TEST_F(HostDosPaths, CaseMatchingFollowsTheLayersOwnChanges) {
+  WriteFile("first.txt", "1");
+  EXPECT_EQ(OpenAndRead(dos_, "FIRST.TXT"), "1");  // the directory is read here
+  ASSERT_FALSE(CreateWith(dos_, "second.txt", "2").Failed());
+  ASSERT_FALSE(CreateWith(dos_, "SECOND.TXT", "2 again").Failed());  // replaces second.txt
+  EXPECT_EQ(OpenAndRead(dos_, "Second.Txt"), "2 again");
+  ASSERT_FALSE(dos_.Delete("FIRST.TXT").Failed());
+  ASSERT_FALSE(CreateWith(dos_, "First.Txt", "new").Failed());
+  EXPECT_EQ(Entries(), (std::set<std::string>{"First.Txt", "second.txt"}));
+  EXPECT_EQ(OpenAndRead(dos_, "FIRST.TXT"), "new");
+}
+
+// Names that others change during the run may be missed, but never lead to the wrong file: an entry
+// that is gone is looked for again, a name that was missed makes a file of its own, and a file that
+// turns up where none was seen is left alone.
+TEST_F(HostDosPaths, NamesChangedByOthersNeverLeadToTheWrongFile) {
+  WriteFile("old.txt", "old");
+  EXPECT_EQ(OpenAndRead(dos_, "OLD.TXT"), "old");
+  ASSERT_EQ(rename("old.txt", "Old.Txt"), 0);
+  EXPECT_EQ(OpenAndRead(dos_, "OLD.TXT"), "old");  // found again under its new name
+  ASSERT_EQ(unlink("Old.Txt"), 0);
+  EXPECT_EQ(dos_.FindFirst("OLD.TXT", 7).error, kDosNoMoreFiles);
+  WriteFile("late.txt", "someone else's");
+  ASSERT_FALSE(CreateWith(dos_, "LATE.TXT", "ours").Failed());
+  EXPECT_EQ(Entries(), (std::set<std::string>{"LATE.TXT", "late.txt"}));
+  EXPECT_EQ(ReadFile("late.txt"), "someone else's");
+  EXPECT_EQ(ReadFile("LATE.TXT"), "ours");
+  // A file of the very name, made after the look, was never asked about: it is not replaced.
+  WriteFile("EXACT.TXT", "someone else's");
+  EXPECT_EQ(dos_.Create("EXACT.TXT", 0).error, kDosAccessDenied);
+  EXPECT_EQ(ReadFile("EXACT.TXT"), "someone else's");
+  EXPECT_FALSE(dos_.FindFirst("EXACT.TXT", 7).Failed());  // seen once the directory is read again
+  // A directory that was looked into, moved away and made again under another case.
+  ASSERT_EQ(mkdir("Sub", 0755), 0);
+  ASSERT_FALSE(CreateWith(dos_, "SUB\\A.TXT", "a").Failed());
+  ASSERT_EQ(rename("Sub", "moved"), 0);
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_FALSE(CreateWith(dos_, "SUB\\B.TXT", "b").Failed());
+  EXPECT_EQ(ReadFile("sub/B.TXT"), "b");
+  EXPECT_EQ(ReadFile("moved/A.TXT"), "a");
 }
 
 using HostDosErrors = HostDosTest;
@@ -416,7 +463,7 @@ TEST_F(HostDosCreate, NeverFollowsASymbolicLink) {
 // A signal ends the process: only the file created for writing and still open, and only while its
 // path still names it, is deleted.
 TEST_F(HostDosCreate, ASignalDeletesOnlyTheFileBeingWritten) {
-  enum class Then { kSignal, kCloseThenSignal, kReplaceThenSignal, kOpenForReadingThenSignal };
+  enum class Then { kSignal, kCloseThenSignal, kReplaceThenSignal, kOpenForReadingThenSignal, kSignalWhileReplacing };
   struct SignalCase {
     Then then;
     std::string left;  // the content at OUT.BIN afterwards
@@ -426,10 +473,13 @@ TEST_F(HostDosCreate, ASignalDeletesOnlyTheFileBeingWritten) {
       {Then::kCloseThenSignal, "partial"},
       {Then::kReplaceThenSignal, "someone else's"},
       {Then::kOpenForReadingThenSignal, "kept"},
+      {Then::kSignalWhileReplacing, "kept"},
   };
   for (const SignalCase& c : cases) {
     unlink("OUT.BIN");
-    if (c.then == Then::kOpenForReadingThenSignal) WriteFile("OUT.BIN", "kept");
+    if (c.then == Then::kOpenForReadingThenSignal || c.then == Then::kSignalWhileReplacing) {
+      WriteFile("OUT.BIN", "kept");
+    }
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -451,7 +501,83 @@ TEST_F(HostDosCreate, ASignalDeletesOnlyTheFileBeingWritten) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << static_cast<int>(c.then);
     EXPECT_EQ(ReadFile("OUT.BIN"), c.left) << static_cast<int>(c.then);
+    std::set<std::string> left = {"OUT.BIN"};
+    if (c.then == Then::kSignal) left.clear();
+    if (c.then == Then::kReplaceThenSignal) left = {"OUT.BIN"};
+    EXPECT_EQ(Entries(), left) << static_cast<int>(c.then);
   }
+}
+
+// Create over an existing file writes a new file beside it: kept, it takes the old one's place with
+// its stamp and the old one's permission bits; discarded, the old one stays as it was, times and
+// permissions too. Nothing else is left in the directory either way.
+TEST_F(HostDosCreate, AReplacementTakesThePlaceOfTheOldFileOnlyWhenKept) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    WriteFile("data.bin", "old bytes", 0640);
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "data.bin", old, 0), 0);
+    struct stat before;
+    ASSERT_EQ(stat("data.bin", &before), 0);
+    DosResult created = dos_.Create("DATA.BIN", 0);
+    ASSERT_FALSE(created.Failed());
+    auto handle = static_cast<DosHandle>(created.value);
+    EXPECT_EQ(dos_.Write(handle, "new", 3).value, 3u);
+    EXPECT_EQ(ReadFile("data.bin"), "old bytes");  // untouched while the new one is written
+    ASSERT_FALSE(dos_.SetFileDateTime(handle, 0x5A21, 0x6000).Failed());
+    EXPECT_FALSE(dos_.CloseOutput(handle, "DATA.BIN", keep).Failed());
+    EXPECT_EQ(Entries(), std::set<std::string>{"data.bin"});
+    struct stat after;
+    ASSERT_EQ(stat("data.bin", &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (keep) {
+      EXPECT_EQ(ReadFile("data.bin"), "new");
+      EXPECT_NE(after.st_ino, before.st_ino);
+      EXPECT_NE(after.st_mtime, before.st_mtime);
+    } else {
+      EXPECT_EQ(ReadFile("data.bin"), "old bytes");
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+      EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+      EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    }
+    // A new file discarded is gone.
+    created = dos_.Create("FRESH.BIN", 0);
+    ASSERT_FALSE(created.Failed());
+    EXPECT_FALSE(dos_.CloseOutput(static_cast<DosHandle>(created.value), "FRESH.BIN", false).Failed());
+    EXPECT_EQ(Entries(), std::set<std::string>{"data.bin"});
+  }
+}
+
+// Where the directory takes no new file, a writable file in it is replaced in place, as before. The
+// user must be one the directory's permissions hold for: root is run as nobody.
+TEST_F(HostDosCreate, AFileInADirectoryThatTakesNoNewFileIsReplacedInPlace) {
+  ASSERT_EQ(mkdir("locked", 0755), 0);
+  WriteFile("locked/data.bin", "old bytes", 0666);
+  const uid_t nobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(".", 0711), 0);
+    ASSERT_EQ(chown("locked", nobody, nobody), 0);
+    ASSERT_EQ(chown("locked/data.bin", nobody, nobody), 0);
+  }
+  ASSERT_EQ(chmod("locked", 0555), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(3);
+    Host dos("", "");
+    DosResult created = dos.Create("locked\\data.bin", 0);
+    if (created.Failed()) _exit(1);
+    auto handle = static_cast<DosHandle>(created.value);
+    if (dos.Write(handle, "new", 3).value != 3) _exit(2);
+    dos.CloseOutput(handle, "locked\\data.bin", true);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod("locked", 0755);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  EXPECT_EQ(ReadFile("locked/data.bin"), "new");
 }
 
 TEST_F(HostDosCreate, RefusesTheFileBeingRead) {

@@ -1,5 +1,6 @@
-// The real stub on the host against archives made to do harm, links in the output directory, signals
-// during an expansion and a disk that fills up.
+// What only the Linux stub can be put through: signals during an expansion and during the question,
+// a terminal, a disk that fills up, and a replaced file's permissions and exact times. These are the kSignals, kTerminal and kSmallDisk entries of
+// platform_differences.cpp; every other end-to-end case is in the table (cases.cpp).
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -16,7 +17,6 @@
 #include <set>
 
 #include "support/archive_builder.h"
-#include "support/console_text.h"
 #include "support/process.h"
 
 namespace sfx {
@@ -24,9 +24,7 @@ namespace {
 
 using test::ArchiveBuilder;
 using test::Bytes;
-using test::Finished;
 using test::ReadFile;
-using test::RunProcess;
 using test::TempDir;
 using test::WriteFile;
 
@@ -39,17 +37,12 @@ std::set<std::string> Tree(const std::string& root) {
   return entries;
 }
 
-bool IsLink(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
 bool Exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
 
-class HostileRun : public ::testing::Test {
+class LinuxOnlyRun : public ::testing::Test {
  protected:
   TempDir dir;
   std::string program = dir / "run/SETUP.EXE";
@@ -68,99 +61,6 @@ class HostileRun : public ::testing::Test {
     chmod(program.c_str(), 0755);
   }
 };
-
-TEST_F(HostileRun, NoStoredNameReachesOutsideTheOutputDirectory) {
-  struct NameCase {
-    std::string stored;
-    std::string file;  // under out/, "" when the member is skipped
-  };
-  const NameCase cases[] = {
-      {"..", ""},
-      {"../X", "X"},
-      {"X/../../Y", "Y"},
-      {"C:\\EVIL", "EVIL"},
-      {"\\ROOT", "ROOT"},
-      {"/TMP/ABS", "ABS"},
-      {"..\\..\\ABCDEFG", "ABCDEF"},  // 13 bytes, no NUL
-      {"A\x1B]0;X\x07.TXT", "A_]0;X_.TXT"},
-      {"\x82T\x90.TXT", "\xC3\xA9T\xC3\x89.TXT"},  // code page 437 in the name, UTF-8 on the host
-  };
-  for (const NameCase& c : cases) {
-    std::filesystem::remove_all(dir / "run/out");
-    mkdir((dir / "run/out").c_str(), 0755);
-    test::MemberSpec member;
-    member.name = c.stored;
-    member.packed = member.expanded = Bytes("data");
-    MakeProgram(ArchiveBuilder().Member(member).EndMarker().bytes());
-    test::ProcessResult run = RunProcess({program, "out", "/W"}, dir / "run");
-    std::set<std::string> expected = {"run", "run/SETUP.EXE", "run/out"};
-    if (!c.file.empty()) expected.insert("run/out/" + c.file);
-    EXPECT_EQ(Tree(dir.path()), expected) << c.stored;
-    for (const char* rooted : {"/EVIL", "/ROOT", "/TMP/ABS", "/tmp/ABS"}) EXPECT_FALSE(Exists(rooted)) << c.stored;
-    EXPECT_EQ(run.exitCode, c.file.empty() ? 1 : 0) << c.stored;
-    // No control byte of a name reaches the console.
-    for (unsigned char byte : run.out) {
-      EXPECT_TRUE((byte >= 0x20 && byte != 0x7F) || byte == '\r' || byte == '\n' || byte == '\b') << c.stored;
-    }
-  }
-}
-
-TEST_F(HostileRun, ALinkOfAMembersNameIsNeverFollowed) {
-  MakeProgram(ArchiveBuilder().Stored("A.TXT", Bytes("new")).EndMarker().bytes());
-  WriteFile(dir / "target", "secret");
-  struct LinkCase {
-    std::string linkTo;
-    std::vector<std::string> arguments;
-    std::string keys;
-  };
-  const LinkCase cases[] = {
-      {dir / "target", {"out", "/W"}, ""},
-      {dir / "target", {"out"}, "y"},
-      {dir / "target", {"out"}, "n"},
-      {dir / "nowhere", {"out", "/W"}, ""},
-      {dir / "nowhere", {"out"}, "y"},
-  };
-  for (const LinkCase& c : cases) {
-    unlink((dir / "run/out/A.TXT").c_str());
-    ASSERT_EQ(symlink(c.linkTo.c_str(), (dir / "run/out/A.TXT").c_str()), 0);
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    test::ProcessResult run = RunProcess(argv, dir / "run", c.keys);
-    EXPECT_EQ(ReadFile(dir / "target"), "secret") << c.linkTo << " " << c.keys;
-    EXPECT_FALSE(Exists(dir / "nowhere")) << c.keys;
-    EXPECT_TRUE(IsLink(dir / "run/out/A.TXT"));
-    if (c.keys != "n") {
-      EXPECT_EQ(run.exitCode, 1) << c.linkTo << " " << c.keys;
-      EXPECT_NE(run.out.find("Could not open "), std::string::npos) << run.out;
-    }
-  }
-}
-
-TEST_F(HostileRun, AnOutputDirectoryThatIsALinkIsTheUsersChoice) {
-  MakeProgram(ArchiveBuilder().Stored("A.TXT", Bytes("new")).EndMarker().bytes());
-  mkdir((dir / "real").c_str(), 0755);
-  ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "run/linked").c_str()), 0);
-  test::ProcessResult run = RunProcess({program, "linked"}, dir / "run");
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, Finished("A.TXT"));
-  EXPECT_EQ(ReadFile(dir / "real/A.TXT"), "new");
-}
-
-// A packed size of 7FFFFFFFh passes the header test: the first pass must step 2 GB on, past the end
-// of the file, not stay in the packed data, where these bytes read as an end marker followed by a
-// damaged record.
-TEST_F(HostileRun, APackedSizeNear2GbStepsPastTheEndOfTheFile) {
-  test::MemberSpec huge;
-  huge.name = "HUGE.BIN";
-  huge.packed = {0x1A, 0x00, 'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c', 'o', 'r', 'd'};
-  huge.expanded = huge.packed;
-  std::vector<uint8_t> header = test::MemberHeaderBytes(huge);
-  for (int i = 0; i < 4; ++i) header[15 + i] = i < 3 ? 0xFF : 0x7F;
-  MakeProgram(ArchiveBuilder().Stored("A.TXT", Bytes("a")).Raw(header).Raw(huge.packed).bytes());
-  test::ProcessResult run = RunProcess({program, "out"}, dir / "run");
-  EXPECT_EQ(run.out.substr(0, Finished("A.TXT").size()), Finished("A.TXT"));
-  EXPECT_EQ(ReadFile(dir / "run/out/A.TXT"), "a");
-}
 
 // About 30 MB, near the largest expanded size a header may give, from 236 KB of run coding: long
 // enough to be caught in the middle.
@@ -193,7 +93,7 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& directory, 
 
 // The signal is sent as soon as the first large file appears. On a loaded machine it may land in a
 // later member: each large file is then either complete or absent, never partial.
-TEST_F(HostileRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
+TEST_F(LinuxOnlyRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
   const std::vector<std::string> large = {"BIG1.BIN", "BIG2.BIN", "BIG3.BIN"};
   ArchiveBuilder archive;
   archive.Stored("KEEP.TXT", Bytes("new"));
@@ -207,7 +107,9 @@ TEST_F(HostileRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
     pid_t child = Start({program, "out"}, dir / "run", dir / "answers");
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!Exists(dir / "run/out/BIG1.BIN")) {
-      if (waitpid(child, nullptr, WNOHANG) == child) FAIL() << "ended before creating BIG1.BIN";
+      if (waitpid(child, nullptr, WNOHANG) == child) {
+        FAIL() << "ended before creating BIG1.BIN";
+      }
       if (std::chrono::steady_clock::now() > giveUp) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -221,13 +123,15 @@ TEST_F(HostileRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
     EXPECT_EQ(WTERMSIG(status), signal);
     for (const std::string& name : large) {
       struct stat info;
-      if (stat((dir / ("run/out/" + name)).c_str(), &info) == 0) EXPECT_EQ(info.st_size, fullSize) << name;
+      if (stat((dir / ("run/out/" + name)).c_str(), &info) == 0) {
+        EXPECT_EQ(info.st_size, fullSize) << name;
+      }
     }
     EXPECT_EQ(ReadFile(dir / "run/out/KEEP.TXT"), "old");  // declined, never opened
   }
 }
 
-TEST_F(HostileRun, ASignalDuringTheQuestionPutsTheTerminalBack) {
+TEST_F(LinuxOnlyRun, ASignalDuringTheQuestionPutsTheTerminalBack) {
   MakeProgram(ArchiveBuilder().Stored("A.TXT", Bytes("new")).EndMarker().bytes());
   WriteFile(dir / "run/out/A.TXT", "old");
   int terminal = -1;
@@ -260,8 +164,58 @@ TEST_F(HostileRun, ASignalDuringTheQuestionPutsTheTerminalBack) {
   ASSERT_EQ(tcgetattr(terminal, &mode), 0);
   EXPECT_NE(mode.c_lflag & ICANON, 0u);
   EXPECT_NE(mode.c_lflag & ECHO, 0u);
+  // The question's line is ended, so that the shell's prompt starts on a line of its own.
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  // (The terminal shows the CR LF as CR CR LF: it adds a CR of its own to every line feed.)
+  const std::string afterQuestion = shown.substr(shown.find("[Y/N]:") + 6);
+  EXPECT_TRUE(afterQuestion == "\r\n" || afterQuestion == "\r\r\n") << afterQuestion;
   close(terminal);
   EXPECT_EQ(ReadFile(dir / "run/out/A.TXT"), "old");
+}
+
+// The times and permissions of a file, for comparing a file with itself later.
+std::string Identity(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return "<missing>";
+  return std::to_string(info.st_mode) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_size);
+}
+
+void WriteOldFile(const std::string& path) {
+  WriteFile(path, "old bytes");
+  chmod(path.c_str(), 0640);
+  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A file being replaced is left alone until its replacement is complete: a signal in the middle
+// removes only the new file, which is written beside it.
+TEST_F(LinuxOnlyRun, ASignalDuringAReplacementLeavesTheOldFile) {
+  MakeProgram(ArchiveBuilder().Member(LargeRunMember("BIG.BIN")).EndMarker().bytes());
+  for (int signal : {SIGINT, SIGTERM}) {
+    WriteOldFile(dir / "run/out/BIG.BIN");
+    const std::string before = Identity(dir / "run/out/BIG.BIN");
+    pid_t child = Start({program, "out", "/W"}, dir / "run", "/dev/null");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Tree(dir / "run/out").size() < 2) {
+      if (waitpid(child, nullptr, WNOHANG) == child) {
+        FAIL() << "ended before writing the new file";
+      }
+      if (std::chrono::steady_clock::now() > giveUp) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        FAIL() << "the new file never appeared";
+      }
+    }
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended on its own: the member was too small to catch";
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(ReadFile(dir / "run/out/BIG.BIN"), "old bytes");
+    EXPECT_EQ(Identity(dir / "run/out/BIG.BIN"), before);
+    EXPECT_EQ(Tree(dir / "run/out"), std::set<std::string>{"BIG.BIN"});
+  }
 }
 
 // A small file system of its own, where the machine lets the tests mount one.
@@ -281,7 +235,7 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-TEST_F(HostileRun, AFullDiskEndsTheRunWithStatusSevenAndNoPartialFile) {
+TEST_F(LinuxOnlyRun, AFullDiskEndsTheRunWithStatusSevenAndNoPartialFile) {
   SmallDisk disk(dir / "run/small");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   std::vector<uint8_t> data(1 << 20);
@@ -291,11 +245,38 @@ TEST_F(HostileRun, AFullDiskEndsTheRunWithStatusSevenAndNoPartialFile) {
        {ArchiveBuilder().Stored("DATA.BIN", data).Stored("B.TXT", Bytes("b")).EndMarker().bytes(),
         ArchiveBuilder().Member(packed).Stored("B.TXT", Bytes("b")).EndMarker().bytes()}) {
     MakeProgram(archive);
-    test::ProcessResult run = RunProcess({program, "small"}, dir / "run");
+    test::ProcessResult run = test::RunProcess({program, "small"}, dir / "run");
     EXPECT_EQ(run.exitCode, 7);
     EXPECT_NE(run.out.find("Disk full or write error\r\n"), std::string::npos) << run.out;
     EXPECT_TRUE(Tree(dir / "run/small").empty());
   }
+}
+
+// A member that fails, by its CRC or on a full disk, leaves the file it was to replace as it was.
+TEST_F(LinuxOnlyRun, AFailedReplacementLeavesTheOldFile) {
+  test::MemberSpec damaged;
+  damaged.name = "DATA.BIN";
+  damaged.packed = damaged.expanded = Bytes("new bytes");
+  damaged.crcOverride = 0x1234;
+  MakeProgram(ArchiveBuilder().Member(damaged).EndMarker().bytes());
+  WriteOldFile(dir / "run/out/DATA.BIN");
+  std::string before = Identity(dir / "run/out/DATA.BIN");
+  test::ProcessResult run = test::RunProcess({program, "out", "/W"}, dir / "run");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadFile(dir / "run/out/DATA.BIN"), "old bytes");
+  EXPECT_EQ(Identity(dir / "run/out/DATA.BIN"), before);
+  EXPECT_EQ(Tree(dir / "run/out"), std::set<std::string>{"DATA.BIN"});
+
+  SmallDisk disk(dir / "run/small");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  MakeProgram(ArchiveBuilder().Stored("DATA.BIN", std::vector<uint8_t>(1 << 20, 0x42)).EndMarker().bytes());
+  WriteOldFile(dir / "run/small/DATA.BIN");
+  before = Identity(dir / "run/small/DATA.BIN");
+  run = test::RunProcess({program, "small", "/W"}, dir / "run");
+  EXPECT_EQ(run.exitCode, 7);
+  EXPECT_EQ(ReadFile(dir / "run/small/DATA.BIN"), "old bytes");
+  EXPECT_EQ(Identity(dir / "run/small/DATA.BIN"), before);
+  EXPECT_EQ(Tree(dir / "run/small"), std::set<std::string>{"DATA.BIN"});
 }
 
 }  // namespace

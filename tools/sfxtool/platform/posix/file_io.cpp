@@ -60,28 +60,69 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modifie
   return bytes;
 }
 
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode) {
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string temporary = directory + "." + BaseName(path) + ".XXXXXX";
-  FileDescriptor file(mkstemp(temporary.data()));
+uint64_t ReadableFileSize(const std::string& path) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) FailWithErrno(path);
-  auto fail = [&](int error) {
-    unlink(temporary.c_str());
+  struct stat info;
+  if (fstat(file.Get(), &info) != 0) FailWithErrno(path);
+  if (!S_ISREG(info.st_mode)) throw ToolError(path, "not a regular file");
+  return static_cast<uint64_t>(info.st_size);
+}
+
+struct AtomicFileWriter::Temporary {
+  std::string path;  // the file to make
+  std::string name;  // the temporary file; empty once renamed or removed
+  int fd = -1;
+
+  [[noreturn]] void Fail(int error) {
+    if (fd >= 0) close(std::exchange(fd, -1));
+    unlink(name.c_str());
+    name.clear();
     errno = error;
     FailWithErrno(path);
-  };
+  }
+};
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : temporary_(std::make_unique<Temporary>()) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  temporary_->path = path;
+  temporary_->name = directory + "." + BaseName(path) + ".XXXXXX";
+  temporary_->fd = mkstemp(temporary_->name.data());
+  if (temporary_->fd < 0) {
+    temporary_->name.clear();
+    FailWithErrno(path);
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (temporary_->fd >= 0) close(temporary_->fd);
+  if (!temporary_->name.empty()) unlink(temporary_->name.c_str());
+}
+
+void AtomicFileWriter::Write(std::span<const uint8_t> bytes) {
   for (size_t done = 0; done < bytes.size();) {
-    ssize_t put = write(file.Get(), bytes.data() + done, bytes.size() - done);
+    ssize_t put = write(temporary_->fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) fail(errno);
+    if (put < 0) temporary_->Fail(errno);
     done += static_cast<size_t>(put);
   }
-  if (fchmod(file.Get(), mode & ~CurrentUmask()) != 0) fail(errno);
+}
+
+void AtomicFileWriter::Commit(mode_t mode) {
+  Temporary& temporary = *temporary_;
+  if (fchmod(temporary.fd, mode & ~CurrentUmask()) != 0) temporary.Fail(errno);
   // On disk before the rename, so that a crash cannot leave path naming a file half written.
-  if (fsync(file.Get()) != 0) fail(errno);
-  if (close(file.Release()) != 0) fail(errno);
-  if (rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
+  if (fsync(temporary.fd) != 0) temporary.Fail(errno);
+  if (close(std::exchange(temporary.fd, -1)) != 0) temporary.Fail(errno);
+  if (rename(temporary.name.c_str(), temporary.path.c_str()) != 0) temporary.Fail(errno);
+  temporary.name.clear();
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode) {
+  AtomicFileWriter writer(path);
+  writer.Write(bytes);
+  writer.Commit(mode);
 }
 
 std::string BaseName(const std::string& path) {

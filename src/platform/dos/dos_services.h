@@ -1,0 +1,74 @@
+// The DOS services as the program calls them, each one the INT 21h function itself: DOS's error codes
+// pass through unchanged. Beyond the bare calls this layer refuses names that DOS would open as a
+// device, refuses to create over the program's own file, and replaces an existing file only once its
+// replacement is complete.
+#pragma once
+
+#include "platform/dos.h"
+
+namespace sfx {
+
+class DosServices final : public Dos {
+ public:
+  // Takes a copy of the environment block, which lies below the program's own memory, into the
+  // program's block right behind its zeroed data (the program's block still holds all free memory).
+  DosServices();
+
+  const uint8_t* CommandTail() override;
+  const uint8_t* EnvironmentBlock() override;
+  DosVersion GetVersion() override;
+  void CharacterOutput(uint8_t character) override;
+  // Redirected input that is used up gives no key.
+  bool KeyboardInputWithEcho(uint8_t& key) override;
+  uint8_t* GetDiskTransferAddress() override;
+  void SetDiskTransferAddress(uint8_t* area) override;
+  // A device name is not found.
+  DosResult FindFirst(const char* path, uint16_t attributes) override;
+  // Refuses a device name, the program's own file and a handle that turns out to be a device with
+  // access denied. Under DOS 3 and later an existing file is not touched: the new one is written
+  // beside it under a name DOS makes up, and CloseOutput puts it in place.
+  DosResult Create(const char* path, uint16_t attributes) override;
+  DosResult Open(const char* path, uint8_t accessMode) override;
+  DosResult Close(DosHandle handle) override;
+  DosResult Read(DosHandle handle, void* buffer, uint16_t count) override;
+  DosResult Write(DosHandle handle, const void* buffer, uint16_t count) override;
+  DosResult Delete(const char* path) override;
+  DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
+  DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
+  DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
+  DosResult AllocateMemory(uint16_t paragraphs) override;
+  uint8_t* SegmentAddress(uint16_t segment) override;
+  // Never below the program's own image and stack, whatever is asked.
+  DosResult ResizeProgramBlock(uint16_t paragraphs) override;
+  [[noreturn]] void Terminate(uint8_t exitStatus) override;
+
+  // Ctrl-C: the output file being written is removed (a file it was to replace stays), then the
+  // program ends with exit status 1.
+  [[noreturn]] void EndOnControlBreak();
+
+ private:
+  static constexpr uint16_t kPathSize = 128;
+  static constexpr int kReadingFiles = 4;
+
+  struct OutputFile {
+    DosHandle handle = kNoHandle;
+    bool beside = false;       // written under newPath, beside the file it replaces
+    char newPath[kPathSize] = {};
+  };
+  struct ReadingFile {
+    DosHandle handle = kNoHandle;
+    char trueName[kPathSize] = {};
+  };
+
+  bool TrueName(const char* path, char* name);
+  bool IsOpenForReading(const char* path);
+  DosResult CreateBeside(const char* path, char* newPath);
+
+  DosVersion version_;
+  OutputFile output_;
+  ReadingFile reading_[kReadingFiles];
+  uint8_t* environment_;
+  uint32_t environmentSize_ = 0;
+};
+
+}  // namespace sfx

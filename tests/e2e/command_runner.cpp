@@ -1,0 +1,43 @@
+#include "e2e/command_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "support/process.h"
+
+namespace sfx::e2e {
+
+std::vector<Outcome> CommandRunner::Run(const std::string&, const std::vector<Invocation>& runs) {
+  std::vector<Outcome> outcomes(runs.size());
+  std::atomic<size_t> next = 0;
+  auto work = [&] {
+    for (size_t i = next++; i < runs.size(); i = next++) {
+      const Invocation& run = runs[i];
+      std::vector<std::string> argv = settings_.wrapper;
+      argv.push_back(run.folder + "/" + run.program);
+      argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+      test::ProcessResult result =
+          test::RunProcess(argv, run.folder, {run.keys, settings_.environment, settings_.timeoutSeconds});
+      outcomes[i].console = result.out;
+      outcomes[i].exitStatus = result.exitCode;
+      if (result.timedOut) {
+        outcomes[i].failure = "no end after " + std::to_string(settings_.timeoutSeconds) + " s";
+      } else if (result.exitCode == 127 && !settings_.wrapper.empty()) {
+        outcomes[i].failure = "could not start " + settings_.wrapper.front() + ": " + result.err;
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int i = 0; i < std::max(1, settings_.parallelRuns); ++i) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  return outcomes;
+}
+
+std::string CommandRunner::HostPath(const std::string&, const std::string& rootedPath) const {
+  std::string path = rootedPath;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+}  // namespace sfx::e2e

@@ -1,0 +1,34 @@
+// The builds the end-to-end cases run against, and everything that makes a case run or be checked
+// differently on one of them. The reasons are in platform_differences.cpp, the one list of them.
+#pragma once
+
+#include <string>
+
+namespace sfx::e2e {
+
+// kDos2 is the DOS stub where DOS reports version 2.11: it lacks all that kDos lacks, and more.
+enum class Platform { kLinux, kDos, kDos2, kWindows };
+
+enum class Difference {
+  kFileTimes,           // the times a run gives the files are checked
+  kNameCase,            // a name created keeps its case (else trees are compared without case)
+  kDeviceNames,         // names such as CON and LPT1 name devices, and members of those names are refused
+  kReplaceBeside,       // a file being replaced stays as it was until its member is complete
+  kHostPaths,           // the command line can name a folder by its host path (/srv/out)
+  kSymbolicLinks,       // a case can place symbolic links in its folder
+  kUnicodeNames,        // code page 437 letters of a stored name become Unicode in the host's name
+  kLongNameCharacters,  // names may hold characters an 8.3 name may not (; ] and the like)
+  kWindowsNames,        // names hold no < > : " | ? * and end in no dot or space; CONIN$ is a device
+  kDriveLetters,        // a drive letter names a drive of the host (wine's Z: is the host's root)
+  kSignals,             // a run can be interrupted by a signal (tests/e2e/linux_only_test.cpp)
+  kTerminal,            // a run can be given a terminal (tests/e2e/linux_only_test.cpp)
+  kSmallDisk,           // a run can be given a disk that fills up (tests/e2e/linux_only_test.cpp)
+};
+
+// Whether the platform has what the difference names, and the reason when it does not.
+bool Has(Platform platform, Difference difference);
+std::string WhyNot(Platform platform, Difference difference);
+
+std::string PlatformName(Platform platform);
+
+}  // namespace sfx::e2e

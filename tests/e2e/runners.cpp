@@ -1,0 +1,40 @@
+#include "e2e/runners.h"
+
+#include <unistd.h>
+
+#include "e2e/command_runner.h"
+#include "e2e/dosbox_runner.h"
+
+namespace sfx::e2e {
+
+const std::vector<RunnerEntry>& Runners() {
+  static const std::vector<RunnerEntry> runners = {
+      {"Linux",
+       [] {
+         CommandRunner::Settings settings;
+         settings.platform = Platform::kLinux;
+         settings.stub = SFX_STUB_PATH;
+         return std::make_unique<CommandRunner>(settings);
+       }},
+      {"Dos", [] { return std::make_unique<DosboxRunner>(Platform::kDos, SFX_STUB_DIR "/sfxstub-dos.exe"); }},
+      // The same stub where DOS reports version 2.11, for the paths DOS 2 takes.
+      {"Dos2",
+       [] { return std::make_unique<DosboxRunner>(Platform::kDos2, SFX_STUB_DIR "/sfxstub-dos.exe", "2 11"); }},
+      // Through wine, in the prefix the test run shares (WINEPREFIX, from tests/wine).
+      {"Windows",
+       [] {
+         CommandRunner::Settings settings;
+         settings.platform = Platform::kWindows;
+         settings.stub = SFX_STUB_DIR "/sfxstub-win64.exe";
+         settings.wrapper = {"wine"};
+         settings.environment = {"WINEDEBUG=-all"};
+         if (access(settings.stub.c_str(), R_OK) != 0) {
+           settings.unavailable = settings.stub + " is not built (it needs g++-mingw-w64-x86-64-posix)";
+         }
+         return std::make_unique<CommandRunner>(settings);
+       }},
+  };
+  return runners;
+}
+
+}  // namespace sfx::e2e

@@ -1,0 +1,35 @@
+#include "platform/tool_platform.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "tool_error.h"
+
+namespace sfx {
+
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::string OwnExecutablePath() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length < 0 ? std::string() : std::string(path, static_cast<size_t>(length));
+}
+
+const char* PathSeparators() { return "/"; }
+
+bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void ChangeDirectory(const std::string& path) {
+  if (chdir(path.c_str()) != 0) throw ToolError(path, std::strerror(errno));
+}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool PrepareStandardErrorForProgress() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace sfx

@@ -1,0 +1,32 @@
+// What sfxtool asks of the system beyond standard C++, with one side per system (platform/posix,
+// platform/windows) chosen by the build. Paths are UTF-8 throughout the tool. The whole-file read and
+// the atomic write (file_io.h) belong to this module too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sfx {
+
+// The command's arguments after the program's name, as UTF-8.
+std::vector<std::string> CommandArguments(int argc, char** argv);
+
+// The path of the running executable; empty when the system does not tell.
+std::string OwnExecutablePath();
+
+bool PathExists(const std::string& path);
+
+// The characters that end a directory part of a path: "/", and on Windows also "\\" and ":".
+const char* PathSeparators();
+
+// Makes path the current directory. Throws ToolError naming it, in the system's words.
+void ChangeDirectory(const std::string& path);
+
+// Whether standard output is a terminal (a console).
+bool StandardOutputIsTerminal();
+
+// Whether standard error is a terminal; if so, it is made ready for the progress line's carriage
+// return and erase-to-end-of-line sequence.
+bool PrepareStandardErrorForProgress();
+
+}  // namespace sfx

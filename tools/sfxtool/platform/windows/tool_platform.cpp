@@ -1,0 +1,55 @@
+#include "platform/tool_platform.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/windows/wide_path.h"
+#include "tool_error.h"
+
+namespace sfx {
+
+std::vector<std::string> CommandArguments(int, char**) {
+  // The wide command line: the narrow one is in the ANSI code page, which lacks most characters.
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::string OwnExecutablePath() {
+  std::wstring path(32768, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return std::string();
+  path.resize(length);
+  return Utf8FromWide(path);
+}
+
+const char* PathSeparators() { return "/\\:"; }
+
+bool PathExists(const std::string& path) {
+  return GetFileAttributesW(WidePathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void ChangeDirectory(const std::string& path) {
+  if (!SetCurrentDirectoryW(WideFromUtf8(path).c_str())) throw ToolError(path, SystemMessage(GetLastError()));
+}
+
+bool StandardOutputIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool PrepareStandardErrorForProgress() {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode;
+  if (!GetConsoleMode(error, &mode)) return false;
+  // Windows 10 and later take the erase sequence once asked to; an older console shows the line
+  // without it.
+  SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  return true;
+}
+
+}  // namespace sfx
