@@ -87,6 +87,17 @@ inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const Method11
   return out + length;
 }
 
+// Writes the one or two literals of a fastTable entry and uses their bits.
+inline void TakeLiterals(uint32_t entry, uint8_t*& out, uint64_t& acc, unsigned& accBits, unsigned& held) {
+  const unsigned codeBits = (entry >> kCodeBitsShift) & 31;
+  const uint16_t literals = static_cast<uint16_t>(entry);
+  std::memcpy(out, &literals, sizeof literals);
+  out += entry >> kLiteralCountShift & 3;
+  held = (held - codeBits) & 15;
+  acc >>= codeBits;
+  accBits -= codeBits;
+}
+
 }  // namespace
 
 void Method11PrepareFastLoop(Method11State& state) {
@@ -164,12 +175,14 @@ void Method11FastLoop(const Method11State& state, const uint8_t*& inPosition, co
     const uint32_t entry = fastTable[acc & kLookupMask];
     unsigned codeBits = (entry >> kCodeBitsShift) & 31;
     if (entry & kLiteralCountMask) {
-      const uint16_t literals = static_cast<uint16_t>(entry);
-      std::memcpy(out, &literals, sizeof literals);
-      out += entry >> kLiteralCountShift & 3;
-      held = (held - codeBits) & 15;
-      acc >>= codeBits;
-      accBits -= codeBits;
+      // Up to three lookups of literals from one refill: they take at most 36 of its 56 bits and
+      // six bytes of the room.
+      TakeLiterals(entry, out, acc, accBits, held);
+      const uint32_t second = fastTable[acc & kLookupMask];
+      if (!(second & kLiteralCountMask)) continue;
+      TakeLiterals(second, out, acc, accBits, held);
+      const uint32_t third = fastTable[acc & kLookupMask];
+      if (third & kLiteralCountMask) TakeLiterals(third, out, acc, accBits, held);
       continue;
     }
     unsigned length;
