@@ -18,7 +18,7 @@ constexpr uint16_t kAttributeDirectory = 0x10;
 constexpr uint16_t kDeviceInformationIsDevice = 0x80;
 constexpr DosHandle kStandardInput = 0;
 constexpr uint16_t kCurrentDirectorySize = 64;  // what 47h writes at most
-constexpr uint16_t kArenaSize = 3;      // in a memory block's arena header, the size in paragraphs
+constexpr uint16_t kArenaSizeField = 3;  // where a memory block's arena header holds its size in paragraphs
 constexpr uint16_t kEnvironmentEnd = 4;  // NULs behind the environment's copy
 // DOS keeps at most 32 KB of environment strings; the count and the program's path follow them.
 constexpr uint32_t kEnvironmentLargest = 32768 + 256;
@@ -113,9 +113,9 @@ DosServices::DosServices() {
   uint16_t segment;
   CopyFromFar(&segment, ProgramSegment(), kPrefixEnvironmentSegment, 2);
   uint16_t paragraphs = 0;
-  CopyFromFar(&paragraphs, static_cast<uint16_t>(segment - 1), kArenaSize, 2);
+  CopyFromFar(&paragraphs, static_cast<uint16_t>(segment - 1), kArenaSizeField, 2);
   uint16_t programParagraphs = 0;
-  CopyFromFar(&programParagraphs, static_cast<uint16_t>(ProgramSegment() - 1), kArenaSize, 2);
+  CopyFromFar(&programParagraphs, static_cast<uint16_t>(ProgramSegment() - 1), kArenaSizeField, 2);
   const uint32_t room = uint32_t{programParagraphs} * kParagraph - reinterpret_cast<uintptr_t>(_memory_end);
   uint32_t copied = uint32_t{paragraphs} * kParagraph;
   if (copied > kEnvironmentLargest) copied = kEnvironmentLargest;
