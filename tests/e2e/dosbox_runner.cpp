@@ -101,4 +101,8 @@ std::string DosboxRunner::HostPath(const std::string& root, const std::string& r
   return root + path;
 }
 
+std::string DosboxRunner::PathAsSeen(const std::string& root, const std::string& folder) const {
+  return "C:" + DosPath(root, folder);
+}
+
 }  // namespace sfx::e2e

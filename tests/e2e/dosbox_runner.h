@@ -23,6 +23,7 @@ class DosboxRunner : public Runner {
   std::vector<Outcome> Run(const std::string& root, const std::vector<Invocation>& runs) override;
   // The runs see `root` as drive C:.
   std::string HostPath(const std::string& root, const std::string& rootedPath) const override;
+  std::string PathAsSeen(const std::string& root, const std::string& folder) const override;
 
  private:
   Platform platform_;

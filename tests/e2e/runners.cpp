@@ -27,6 +27,7 @@ const std::vector<RunnerEntry>& Runners() {
          settings.platform = Platform::kWindows;
          settings.stub = SFX_STUB_DIR "/sfxstub-win64.exe";
          settings.wrapper = {"wine"};
+         settings.drive = "Z:";
          settings.environment = {"WINEDEBUG=-all"};
          if (access(settings.stub.c_str(), R_OK) != 0) {
            settings.unavailable = settings.stub + " is not built (it needs g++-mingw-w64-x86-64-posix)";
