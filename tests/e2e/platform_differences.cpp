@@ -76,7 +76,8 @@ std::string WhyNot(Platform platform, Difference difference) {
   for (const Lack& lack : Lacks()) {
     if (lack.difference == difference && lack.platform == platform) return lack.reason;
   }
-  return platform == Platform::kDos2 ? WhyNot(Platform::kDos, difference) : "";
+  const bool dos = platform == Platform::kDos2 || platform == Platform::kDos386;
+  return dos ? WhyNot(Platform::kDos, difference) : "";
 }
 
 std::string PlatformName(Platform platform) {
@@ -87,6 +88,8 @@ std::string PlatformName(Platform platform) {
       return "Dos";
     case Platform::kDos2:
       return "Dos2";
+    case Platform::kDos386:
+      return "Dos386";
     case Platform::kWindows:
       return "Windows";
   }

@@ -19,7 +19,12 @@ const std::vector<RunnerEntry>& Runners() {
       {"Dos", [] { return std::make_unique<DosboxRunner>(Platform::kDos, SFX_STUB_DIR "/sfxstub-dos.exe"); }},
       // The same stub where DOS reports version 2.11, for the paths DOS 2 takes.
       {"Dos2",
-       [] { return std::make_unique<DosboxRunner>(Platform::kDos2, SFX_STUB_DIR "/sfxstub-dos.exe", "2 11"); }},
+       [] { return std::make_unique<DosboxRunner>(Platform::kDos2, SFX_STUB_DIR "/sfxstub-dos.exe",
+                                                  DosboxRunner::Machine{"2 11", ""}); }},
+      // And on a 386, the oldest processor it runs on.
+      {"Dos386",
+       [] { return std::make_unique<DosboxRunner>(Platform::kDos386, SFX_STUB_DIR "/sfxstub-dos.exe",
+                                                  DosboxRunner::Machine{"", "386"}); }},
       // Through wine, in the prefix the test run shares (WINEPREFIX, from tests/wine).
       {"Windows",
        [] {
