@@ -3,6 +3,7 @@
 #include "platform/device_names.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/far_pointer.h"
+#include "platform/dos/interrupt_vectors.h"
 #include "platform/dos/qualified_path.h"
 
 extern "C" char _memory_end[];  // the end of the program's image, stack and zeroed data, paragraph-aligned (dos.ld)
@@ -105,6 +106,7 @@ DosServices::DosServices() {
   r.ax = 0x3000;
   DosCall(&r);
   version_ = {static_cast<uint8_t>(r.ax & 0xFF), static_cast<uint8_t>(r.ax >> 8)};
+  TakeInvalidOpcode();
 
   // The environment's memory block tells how far it reaches: its arena header, one paragraph below
   // it, holds the size in paragraphs at offset 3; so does the program's own. The copy ends in NULs
@@ -389,6 +391,7 @@ DosResult DosServices::ResizeProgramBlock(uint16_t paragraphs) {
 }
 
 void DosServices::Terminate(uint8_t exitStatus) {
+  GiveBackInvalidOpcode();
   DosRegisters r;
   r.ax = static_cast<uint16_t>(0x4C00 | exitStatus);
   DosCall(&r);
