@@ -5,6 +5,9 @@
 #   binary.bin  executables and shared libraries of the C library and the compiler (48 MB)
 #   mixed.bin   text and binary in turns of 128 KB (48 MB)
 #   runs.bin    text with every byte repeated 1 to 64 times by its low six bits (48 MB)
+#   prose.bin   English documentation: reStructuredText, POD, AsciiDoc and manual pages (about 43 MB)
+#   python.bin  Python sources: the standard library, its tests and a pure-Python package (48 MB)
+#   spans.bin   short stretches of text between runs of mixed lengths, mostly short (48 MB)
 # Usage: bench/make_corpora.sh [DIR]  (build/corpora); a corpus already there is kept.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +18,9 @@ megabyte=1048576
 limit=$((48 * megabyte))
 text_packages="libc6-dev linux-libc-dev libstdc++-12-dev perl-modules-5.36"
 binary_packages="libc6 libstdc++6 libperl5.36 cpp-12 gcc-12"
-"$root/scripts/install-deps" $text_packages $binary_packages perl
+prose_packages="python3.11-doc perl-doc git-doc manpages manpages-dev"
+python_packages="libpython3.11-minimal libpython3.11-stdlib libpython3.11-testsuite python3-sympy"
+"$root/scripts/install-deps" $text_packages $binary_packages $prose_packages $python_packages perl
 
 export LC_ALL=C
 
@@ -86,11 +91,49 @@ make_runs() {
     }' "$dir/text.bin" "$limit" | head -c "$limit"
 }
 
+# Manual pages are installed compressed: each is taken expanded.
+make_prose() {
+  package_files $prose_packages | grep -E '\.(rst\.txt|pod|txt|[1-9][a-z]*\.gz)$' | while IFS= read -r path; do
+    case $path in *.gz) gzip -dc "$path" ;; *) cat "$path" ;; esac
+  done | head -c "$limit"
+}
+
+make_python() {
+  package_files $python_packages | grep -E '\.py$' | concatenate
+}
+
+# Stretches of 1 to 16 text bytes, each followed by a run of the next text byte. A run is 2 to 8
+# bytes long seven times in ten, 9 to 64 two times in ten, and 65 to 1024 otherwise, drawn from a
+# generator of its own with a fixed seed, so the bytes are the same everywhere.
+make_spans() {
+  perl -e '
+    my ($text, $limit) = @ARGV;
+    open(my $t, "<:raw", $text) or die; binmode STDOUT;
+    my $seed = 12345;
+    sub draw { $seed = ($seed * 1103515245 + 12345) % 2147483648; return ($seed >> 8) % $_[0]; }
+    my ($written, $data, $at) = (0, "", 0);
+    while ($written < $limit) {
+      if ($at + 17 > length($data)) {
+        read($t, $data, 65536) or do { seek($t, 0, 0); read($t, $data, 65536) };
+        $at = 0;
+      }
+      my $literals = 1 + draw(16);
+      my $kind = draw(10);
+      my $run = $kind < 7 ? 2 + draw(7) : $kind < 9 ? 9 + draw(56) : 65 + draw(960);
+      my $out = substr($data, $at, $literals) . substr($data, $at + $literals, 1) x $run;
+      $at += $literals + 1;
+      print $out; $written += length($out);
+    }' "$dir/text.bin" "$limit" | head -c "$limit"
+}
+
 build text.bin make_text
 build binary.bin make_binary
 build mixed.bin make_mixed
 build runs.bin make_runs
-for corpus in text binary mixed runs; do
+build prose.bin make_prose
+build python.bin make_python
+build spans.bin make_spans
+for corpus in text binary mixed runs prose python spans; do
   printf '%s %d bytes\n' "$dir/$corpus.bin" "$(wc -c < "$dir/$corpus.bin")"
 done
 

@@ -2,17 +2,21 @@
 # The whole-process benchmark in one run: builds the release, makes the corpora, packs each corpus
 # with every method and times the self-extracting files expanding into a fresh folder beside general
 # decompressors on the same corpus, then prints markdown tables of medians, speed ratios, sizes and
-# peak memory.
-# Usage: bench/run_benchmarks.sh [BUILD_DIR]  (build); RUNS=N sets the runs per measurement (5).
+# peak memory; then times packing at three levels beside gzip and xz.
+# Usage: bench/run_benchmarks.sh [BUILD_DIR]  (build); RUNS=N sets the runs per measurement (5),
+# CORPORA="text runs" a subset, PACK_RUNS=N the runs of each packing measurement (1; 0 skips them).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 runs=${RUNS:-5}
 methods="2 3 8 9 10 11"
-corpora="text binary mixed runs"
+corpora=${CORPORA:-"text binary mixed runs prose python spans"}
+runs_corpora="runs spans"
+pack_runs=${PACK_RUNS:-1}
+levels="1 6 9"
 peers="cat gzip libdeflate uncompress lz4"
 
-"$root/scripts/install-deps" gzip libdeflate-tools ncompress lz4 time perl >&2
+"$root/scripts/install-deps" gzip libdeflate-tools ncompress lz4 xz-utils time perl >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" >&2
 "$root/bench/make_corpora.sh" "$build/corpora" >&2
@@ -63,7 +67,8 @@ fresh_output() { rm -rf out && mkdir out; }
 
 for corpus in $corpora; do
   split_into_members "$corpus"
-  for method in $methods; do pack "$corpus" "$method"; done
+  for method in $methods; do pack "$corpus" "$method" & done
+  wait
   gzip -6 -c "$build/corpora/$corpus.bin" > "packed/$corpus.gz6"
   gzip -9 -c "$build/corpora/$corpus.bin" > "packed/$corpus.gz9"
   compress -b 13 -c "$build/corpora/$corpus.bin" > "packed/$corpus.Z13" || [ $? -eq 2 ]
@@ -120,6 +125,28 @@ cat "$build/corpora"/*.bin "$build/corpora"/*.bin | head -c $((256 * 1048576)) |
 big_rss=$(peak_kb packed/big.EXE)
 rm -rf members/big packed/big.EXE out
 
+# Packing: the default method choice at each level, as a plain archive, beside gzip and xz -6. A
+# level the tool does not take yet is left out of the table.
+level_option() { "$tool" create -q "-$1" --archive-only packed/probe.arc "$build/corpora/text.bin" \
+                   >/dev/null 2>&1 && echo "-$1"; rm -f packed/probe.arc; }
+pack_levels=""
+for level in $levels; do [ -n "$(level_option "$level")" ] && pack_levels="$pack_levels $level"; done
+for run in $(seq "$pack_runs"); do
+  for corpus in $corpora; do
+    for level in $pack_levels; do
+      measure /dev/null "$tool" create -q "-$level" --archive-only "packed/$corpus.l$level.arc" \
+        "members/$corpus"/PART*.BIN 2>> "times/$corpus.pack$level"
+      rm -f "packed/$corpus.l$level.size"
+      size_of "packed/$corpus.l$level.arc" > "packed/$corpus.l$level.size"
+      rm -f "packed/$corpus.l$level.arc"
+    done
+    for level in $levels; do
+      measure "packed/$corpus.pgz$level" gzip "-$level" -c "$build/corpora/$corpus.bin" 2>> "times/$corpus.gzip$level"
+    done
+    measure "packed/$corpus.pxz6" xz -6 -T1 -c "$build/corpora/$corpus.bin" 2>> "times/$corpus.xz6"
+  done
+done
+
 cd times
 for file in *; do
   case $file in *.rss) ;; *) printf '%s %s\n' "$file" "$(median < "$file")" ;; esac
@@ -132,6 +159,11 @@ for corpus in $corpora; do
     printf 'rss.%s.m%s %s\n' "$corpus" "$method" "$(cat "times/$corpus.m$method.rss")"
   done
   for kind in gz6 gz9 Z13 lz4; do printf 'size.%s.%s %s\n' "$corpus" "$kind" "$(size_of "packed/$corpus.$kind")"; done
+  if [ "$pack_runs" -gt 0 ]; then
+    for level in $pack_levels; do printf 'size.%s.pack%s %s\n' "$corpus" "$level" "$(cat "packed/$corpus.l$level.size")"; done
+    for level in $levels; do printf 'size.%s.gzip%s %s\n' "$corpus" "$level" "$(size_of "packed/$corpus.pgz$level")"; done
+    printf 'size.%s.xz6 %s\n' "$corpus" "$(size_of "packed/$corpus.pxz6")"
+  fi
 done >> medians
 
 stripped_size=$(strip -o stripped.stub "$stub" && size_of stripped.stub)
@@ -144,7 +176,8 @@ echo "- $(. /etc/os-release && echo "$PRETTY_NAME"); medians of $runs runs, file
 echo "- Stub: $stripped_size bytes stripped; ldd: $(ldd "$stub" 2>&1 | tr -s '\t ' ' ' | sed 's/^ //')"
 echo "- Peak resident memory of the stub expanding 256 MB of stored members: $big_rss KB"
 echo
-awk -v methods="$methods" -v corpora="$corpora" -v peers="$peers" '
+awk -v methods="$methods" -v corpora="$corpora" -v peers="$peers" -v runsCorpora="$runs_corpora" \
+    -v levels="$levels" -v packed="$([ "$pack_runs" -gt 0 ] && echo 1)" '
   { value[$1] = $2 }
   function ms(us) { return sprintf("%.0f", us / 1000) }
   function mbs(bytes, us) { return sprintf("%.0f", bytes / us) }
@@ -184,22 +217,42 @@ awk -v methods="$methods" -v corpora="$corpora" -v peers="$peers" '
       print line " | " value["size." c[i] ".gz6"] " | " value["size." c[i] ".gz9"] " | " value["size." c[i] ".Z13"] " | " value["size." c[i] ".lz4"] " |"
     }
     print ""
+    if (packed) {
+      print ""
+      print "## Packing (whole process, one plain archive of the corpus; MB/s of input, size in bytes)"
+      print ""
+      print "Ours: `sfxtool create -LEVEL` with the default method choice; a level the tool does not take shows n/a."
+      print ""
+      split(levels, l, " ")
+      header = "| corpus"; rule = "|---"
+      for (k = 1; k in l; k++) { header = header " | ours -" l[k] " MB/s | ours -" l[k] " size"; rule = rule "|---:|---:" }
+      for (k = 1; k in l; k++) { header = header " | gzip -" l[k] " MB/s | gzip -" l[k] " size"; rule = rule "|---:|---:" }
+      print header " | xz -6 MB/s | xz -6 size |"
+      print rule "|---:|---:|"
+      for (i = 1; i in c; i++) {
+        line = "| " c[i]; b = value["bytes." c[i]]
+        for (k = 1; k in l; k++) {
+          key = c[i] ".pack" l[k]
+          line = line (key in value ? " | " mbs(b, value[key]) " | " value["size." key] : " | n/a | n/a")
+        }
+        for (k = 1; k in l; k++) line = line " | " mbs(b, value[c[i] ".gzip" l[k]]) " | " value["size." c[i] ".gzip" l[k]]
+        print line " | " mbs(b, value[c[i] ".xz6"]) " | " value["size." c[i] ".xz6"] " |"
+      }
+    }
+    print ""
     print "## Targets"
     print ""
-    print "| target | measured | met |"
-    print "|---|---:|---|"
-    target("method 11 speed vs gzip -d, text", value["text.gzip"] / value["text.m11"], 1.0)
-    target("method 11 speed vs gzip -d, text (aim)", value["text.gzip"] / value["text.m11"], 1.5)
-    target("method 11 size / gzip -9 size, text", value["size.text.m11"] / value["size.text.gz9"], 1.10, 1)
-    target("method 10 speed vs uncompress, text", value["text.uncompress"] / value["text.m10"], 0.8)
-    target("method 10 size / compress -b 13 size, text", value["size.text.m10"] / value["size.text.Z13"], 1.0, 1)
-    target("method 9 speed vs uncompress, text", value["text.uncompress"] / value["text.m9"], 1.0)
-    target("method 9 speed vs uncompress, text (aim)", value["text.uncompress"] / value["text.m9"], 1.5)
-    target("method 9 size / compress -b 13 size, text", value["size.text.m9"] / value["size.text.Z13"], 1.0, 1)
-    target("method 3 speed vs cat, runs", value["runs.cat"] / value["runs.m3"], 0.5)
-    for (i = 1; i in c; i++) target("stored speed vs cat, " c[i], value[c[i] ".cat"] / value[c[i] ".m2"], 0.5)
+    print "| target | corpus | measured | met |"
+    print "|---|---|---:|---|"
+    for (i = 1; i in c; i++) target("method 11 vs libdeflate-gunzip >= 1.00", c[i], value[c[i] ".libdeflate"] / value[c[i] ".m11"], 1.0)
+    for (i = 1; i in c; i++) target("method 11 vs gzip -d >= 2.00", c[i], value[c[i] ".gzip"] / value[c[i] ".m11"], 2.0)
+    for (i = 1; i in c; i++) target("method 10 vs uncompress >= 1.00", c[i], value[c[i] ".uncompress"] / value[c[i] ".m10"], 1.0)
+    for (i = 1; i in c; i++) target("method 9 vs uncompress >= 1.50", c[i], value[c[i] ".uncompress"] / value[c[i] ".m9"], 1.5)
+    for (i = 1; i in c; i++) target("method 8 vs gzip -d >= 1.00", c[i], value[c[i] ".gzip"] / value[c[i] ".m8"], 1.0)
+    split(runsCorpora, r, " ")
+    for (i = 1; i in r; i++) if ((r[i] ".m3") in value) target("method 3 vs cat >= 0.60", r[i], value[r[i] ".cat"] / value[r[i] ".m3"], 0.6)
+    for (i = 1; i in c; i++) target("stored vs cat >= 0.80", c[i], value[c[i] ".cat"] / value[c[i] ".m2"], 0.8)
   }
-  function target(name, measured, bound, atMost) {
-    met = atMost ? measured <= bound : measured >= bound
-    printf "| %s %s %.2f | %.2f | %s |\n", name, atMost ? "<=" : ">=", bound, measured, met ? "yes" : "no"
+  function target(name, corpus, measured, bound) {
+    printf "| %s | %s | %.2f | %s |\n", name, corpus, measured, (measured >= bound ? "yes" : "no")
   }' medians

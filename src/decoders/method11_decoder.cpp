@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decoders/decoder_contract.h"
+#include "decoders/method11_fast_loop.h"
 #include "decoders/method11_prefix_code.h"
 
 namespace sfx {
@@ -22,11 +23,6 @@ constexpr uint16_t kSymbolBits = 9;
 constexpr uint16_t kSymbolMask = (1u << kSymbolBits) - 1;
 constexpr uint16_t kLookupMask = (1u << kM11LookupBits) - 1;
 constexpr uint16_t kSaturatedCount = 0xFFFF;
-constexpr uint32_t kAllExtraBitsFrom = 64u << 6;  // the output count from which matches take 7 bits
-// The fast loop runs while a whole step (a code, a prefix, extra bits, a word of look-ahead) lies in
-// the input and the longest match plus a word fits the room.
-constexpr ptrdiff_t kFastInput = 16;
-constexpr ptrdiff_t kFastRoom = 255 + 8 + 1;
 
 // Fills codeTable by walking every path of up to kM11LookupBits bits from the root. A damaged tree
 // with cycles only costs the same bounded walk.
@@ -92,73 +88,6 @@ inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const uint8_t* ca
   }
   for (uint8_t* end = out + length; out != end; ++out, ++source) *out = *source;
   return out;
-}
-
-// Decodes symbols while the input and the room are plentiful, from the root, and stops before an end
-// symbol or a code the table does not hold. The bits come from a 64-bit word filled eight bytes at a
-// time, but `in` and `held` move as the bit-at-a-time reading moves them (two bytes when a code needs
-// more than the held bits, one byte before a prefix or extra bits that need more), so the bytes
-// consumed and the bits left over are the same at every call boundary.
-inline void FastDecode(const Method11State& state, const uint8_t*& in, const uint8_t* inEnd,
-                       uint8_t*& out, const uint8_t* outEnd, const uint8_t* callStart,
-                       uint16_t entryCount, uint32_t& bits, unsigned& held) {
-  const uint16_t* const codeTable = state.codeTable;
-  uint64_t acc = bits;  // the stream from the current bit on; clear above accBits
-  unsigned accBits = held;
-  const uint8_t* next = in;  // the first byte not yet in acc
-  for (;;) {
-    // Every step takes at most four bytes after `in`; acc is never more than eight bytes ahead of it.
-    if (inEnd - in < kFastInput || outEnd - out < kFastRoom) break;
-    if (accBits < 32) {
-      uint64_t word;
-      std::memcpy(&word, next, sizeof word);
-      acc |= word << accBits;
-      next += (63 - accBits) >> 3;
-      accBits |= 56;
-    }
-    const uint16_t entry = codeTable[acc & kLookupMask];
-    const unsigned length = entry >> kSymbolBits;
-    const unsigned symbol = entry & kSymbolMask;
-    if (length == 0 || symbol == kEndSymbol) break;
-    if (length > held) {
-      in += 2;
-      held += 16;
-    }
-    held -= length;
-    acc >>= length;
-    accBits -= length;
-    if (symbol < kEndSymbol) {
-      *out++ = static_cast<uint8_t>(symbol);
-      continue;
-    }
-    if (held < 8) {
-      ++in;
-      held += 8;
-    }
-    const unsigned prefix = PrefixValue[acc & 0xFF];
-    const unsigned prefixLength = PrefixLength[prefix];
-    held -= prefixLength;
-    acc >>= prefixLength;
-    accBits -= prefixLength;
-    const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - callStart);
-    const unsigned extraBits = outputCount >= kAllExtraBitsFrom ? 7 : ExtraBitCount(outputCount);
-    if (held < extraBits) {
-      ++in;
-      held += 8;
-    }
-    const unsigned extra = static_cast<unsigned>(acc) & ((1u << extraBits) - 1);
-    held -= extraBits;
-    acc >>= extraBits;
-    accBits -= extraBits;
-    out = CopyMatch(out, outEnd, callStart, state, (prefix << extraBits) + extra + 1,
-                    symbol - kMatchLengthBias);
-  }
-  // The held bits are the next ones of the stream; bytes taken but not yet in acc complete them.
-  while (accBits < held) {
-    acc |= uint64_t{*next++} << accBits;
-    accBits += 8;
-  }
-  bits = static_cast<uint32_t>(acc & ((uint64_t{1} << held) - 1));
 }
 
 }  // namespace
@@ -263,6 +192,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         std::memset(state.window, ' ', sizeof state.window);
         state.windowStart = 0;
         BuildCodeTable(state);
+        Method11PrepareFastLoop(state);
         root = static_cast<uint16_t>(treeWords - 2);
         if (held == 0 && in != inEnd) {
           bits = *in++;
@@ -276,8 +206,8 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       case kM11CodeWalk: {
         unsigned symbol;
         for (;;) {
-          if (node == root && inEnd - in >= kFastInput && outEnd - out >= kFastRoom) {
-            FastDecode(state, in, inEnd, out, outEnd, output, entryCount, bits, held);
+          if (node == root && inEnd - in >= kM11FastInput && outEnd - out >= kM11FastRoom) {
+            Method11FastLoop(state, in, inEnd, out, outEnd, output, entryCount, bits, held);
           }
           if (node == root) {
             // Look at the held bits and the bytes the next refill would take; the code is taken

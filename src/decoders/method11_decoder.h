@@ -21,6 +21,10 @@ enum Method11Resume : uint8_t {
 inline constexpr uint16_t kM11WindowSize = 8192;
 inline constexpr uint16_t kM11MaxTreeWords = 629;
 inline constexpr unsigned kM11LookupBits = 12;
+// The fast loop runs while a whole step (a code, a prefix, extra bits, a word of look-ahead) lies in
+// the input, and a word of literals fits the room with a byte to spare.
+inline constexpr long kM11FastInput = 16;
+inline constexpr long kM11FastRoom = 16;
 
 // Laid out in the WorkArea from offset 0.
 struct Method11State {
@@ -42,6 +46,8 @@ struct Method11State {
   // Codes of up to kM11LookupBits bits decoded in one step: indexed by the next bits (first bit as
   // bit 0), each entry is length << 9 | symbol, or 0 where the code is longer.
   uint16_t codeTable[1u << kM11LookupBits];
+  // The same codes for the fast loop, where it is built: one or two literals, or a match length.
+  uint32_t fastTable[1u << kM11LookupBits];
 };
 
 static_assert(sizeof(Method11State) <= 40214, "Method11State must fit the WorkArea");

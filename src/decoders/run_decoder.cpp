@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decoders/decoder_contract.h"
+#include "decoders/run_fast_loop.h"
 
 namespace sfx {
 
@@ -43,6 +44,10 @@ uint8_t RunDecode(RunState& state, const uint8_t* input, uint16_t* inCount, uint
 
   if (runLeft > 0) writeRun();
   while (room > 0 && left > 0) {
+    if (!markerPending && runLeft == 0 && left >= kRunFastInput && room >= kRunFastRoom) {
+      RunFastLoop(input, left, out, room, lastByte);
+      if (left == 0) break;
+    }
     uint8_t byte = *input++;
     --left;
     if (markerPending) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iomanip>
+#include <set>
 #include <sstream>
 
 #include "support/process.h"
@@ -102,12 +103,16 @@ void Read(const std::string& folder, const std::string& program, CaseResult& res
   }
 }
 
-std::vector<std::string> Arguments(const E2eCase& c, const std::string& folder) {
+void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& value) {
+  for (size_t at; (at = text.find(placeholder)) != std::string::npos;) text.replace(at, placeholder.size(), value);
+}
+
+std::vector<std::string> Arguments(const Runner& runner, const std::string& root, const E2eCase& c,
+                                   const std::string& folder) {
   std::vector<std::string> arguments = c.arguments;
   for (std::string& argument : arguments) {
-    for (size_t at; (at = argument.find(kFolder)) != std::string::npos;) {
-      argument.replace(at, std::string(kFolder).size(), folder);
-    }
+    ReplaceAll(argument, kFolderOnItsDrive, runner.PathAsSeen(root, folder));
+    ReplaceAll(argument, kFolder, folder);
   }
   return arguments;
 }
@@ -128,7 +133,7 @@ std::vector<CaseResult> RunCases(Runner& runner, const std::vector<const E2eCase
     results[i].failure = MakeProgram(runner, c, sources / FolderName(i), folder + "/" + c.program);
     if (!results[i].failure.empty()) continue;
     programs[i] = test::ReadFile(folder + "/" + c.program);
-    runs.push_back({folder, c.program, Arguments(c, folder), c.keys});
+    runs.push_back({folder, c.program, Arguments(runner, drive.path(), c, folder), c.keys});
     ran.push_back(i);
   }
   std::vector<Outcome> outcomes = runner.Run(drive.path(), runs);
@@ -142,6 +147,15 @@ std::vector<CaseResult> RunCases(Runner& runner, const std::vector<const E2eCase
       if (test::FileExists(runner.HostPath(drive.path(), path))) result.present.push_back(path);
     }
   }
+  // A run that writes outside its own folder cannot be told from the others: every case shows it.
+  std::set<std::string> folders;
+  for (size_t i = 0; i < cases.size(); ++i) folders.insert(FolderName(i));
+  std::vector<std::string> strays;
+  for (const fs::directory_entry& entry : fs::directory_iterator(drive.path())) {
+    const std::string name = entry.path().filename().string();
+    if (!folders.contains(name)) strays.push_back(name);
+  }
+  for (CaseResult& result : results) result.strays = strays;
   return results;
 }
 

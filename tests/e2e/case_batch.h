@@ -18,6 +18,7 @@ struct CaseResult {
   std::map<std::string, time_t> times;  // of every file in `tree`
   bool programUnchanged = false;
   std::vector<std::string> present;     // the case's `absent` paths that exist
+  std::vector<std::string> strays;      // what the batch left beside the cases' folders, in every result
   std::string failure;                  // why the case could not be prepared or read
 };
 

@@ -132,6 +132,15 @@ void Arguments(std::vector<E2eCase>& cases) {
       {"WThenAnAbsoluteHostFolder", {"/w", out}, true, {Difference::kHostPaths}},
       {"ASwitchThatNamesNoFolder", {"/nosuchdir"}, false, {}},
   };
+  // The one form of a full path every system reads.
+  cases.push_back({
+      .name = "TakesAsOutputFolderAFullPathWithItsDrive",
+      .members = {{"A.TXT", "new"}},
+      .arguments = {std::string(kFolderOnItsDrive) + "\\out\\"},
+      .before = {{"out", Folder()}},
+      .console = Finished("A.TXT"),
+      .after = {{"out", Folder()}, {"out/A.TXT", File("new")}},
+  });
   for (const ArgumentCase& c : arguments) {
     E2eCase run = {
         .name = std::string("TakesAsOutputFolder") + c.name,

@@ -40,4 +40,11 @@ std::string CommandRunner::HostPath(const std::string&, const std::string& roote
   return path;
 }
 
+std::string CommandRunner::PathAsSeen(const std::string&, const std::string& folder) const {
+  if (settings_.drive.empty()) return folder;
+  std::string path = settings_.drive + folder;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 }  // namespace sfx::e2e

@@ -16,6 +16,7 @@ class CommandRunner : public Runner {
     std::string stub;
     std::vector<std::string> wrapper;      // put in front of the program's path
     std::vector<std::string> environment;  // NAME=VALUE for every run
+    std::string drive;                     // the drive that holds the host's root (wine: "Z:"), if any
     std::string unavailable;               // why the runs are skipped, "" when they run
     int timeoutSeconds = 120;              // for each run
     int parallelRuns = 4;
@@ -29,6 +30,7 @@ class CommandRunner : public Runner {
   std::vector<Outcome> Run(const std::string& root, const std::vector<Invocation>& runs) override;
   // The runs see the host's own root.
   std::string HostPath(const std::string& root, const std::string& rootedPath) const override;
+  std::string PathAsSeen(const std::string& root, const std::string& folder) const override;
 
  private:
   Settings settings_;

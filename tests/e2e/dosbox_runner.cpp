@@ -55,7 +55,7 @@ std::vector<Outcome> DosboxRunner::Run(const std::string& root, const std::vecto
   const std::string data = root + "/" + kDataFolder;
   fs::create_directories(data);
   std::string batch = "@ECHO OFF\r\n";
-  if (!dosVersion_.empty()) batch += "VER SET " + dosVersion_ + "\r\n";
+  if (!machine_.dosVersion.empty()) batch += "VER SET " + machine_.dosVersion + "\r\n";
   for (size_t i = 0; i < runs.size(); ++i) {
     const Invocation& run = runs[i];
     const std::string io = std::string("\\") + kDataFolder + "\\" + std::to_string(i);
@@ -74,8 +74,16 @@ std::vector<Outcome> DosboxRunner::Run(const std::string& root, const std::vecto
   batch += "CD \\\r\n";
   test::WriteFile(root + "/RUN.BAT", batch);
   test::TempDir home;  // DOSBox writes its own settings under $HOME
+  std::string conf = SFX_DOSBOX_CONF;
+  if (!machine_.cpuType.empty()) {
+    conf = home / "dosbox.conf";
+    std::string settings = test::ReadFile(SFX_DOSBOX_CONF);
+    const std::string line = "cputype=auto";
+    settings.replace(settings.find(line), line.size(), "cputype=" + machine_.cpuType);
+    test::WriteFile(conf, settings);
+  }
   test::ProcessResult dosbox = test::RunProcess(
-      {"dosbox", "-conf", SFX_DOSBOX_CONF, "-c", "MOUNT C \"" + root + "\"", "-c", "C:", "-c", "CALL RUN.BAT",
+      {"dosbox", "-conf", conf, "-c", "MOUNT C \"" + root + "\"", "-c", "C:", "-c", "CALL RUN.BAT",
        "-c", "EXIT"},
       root,
       {"", {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.path()}, kTimeoutSeconds});
@@ -99,6 +107,10 @@ std::string DosboxRunner::HostPath(const std::string& root, const std::string& r
   std::string path = rootedPath;
   std::replace(path.begin(), path.end(), '\\', '/');
   return root + path;
+}
+
+std::string DosboxRunner::PathAsSeen(const std::string& root, const std::string& folder) const {
+  return "C:" + DosPath(root, folder);
 }
 
 }  // namespace sfx::e2e

@@ -13,9 +13,13 @@ namespace sfx::e2e {
 
 class DosboxRunner : public Runner {
  public:
-  // dosVersion ("2 11") makes DOSBox report that DOS version to the runs; "" keeps its own (5.0).
-  DosboxRunner(Platform platform, std::string stub, std::string dosVersion = "")
-      : platform_(platform), stub_(std::move(stub)), dosVersion_(std::move(dosVersion)) {}
+  struct Machine {
+    std::string dosVersion;  // "2 11": the DOS version DOSBox reports to the runs; "" keeps its own (5.0)
+    std::string cpuType;     // "386": the processor DOSBox emulates; "" keeps the configuration's
+  };
+
+  DosboxRunner(Platform platform, std::string stub, Machine machine = {})
+      : platform_(platform), stub_(std::move(stub)), machine_(std::move(machine)) {}
 
   Platform platform() const override { return platform_; }
   std::string stub() const override { return stub_; }
@@ -23,11 +27,12 @@ class DosboxRunner : public Runner {
   std::vector<Outcome> Run(const std::string& root, const std::vector<Invocation>& runs) override;
   // The runs see `root` as drive C:.
   std::string HostPath(const std::string& root, const std::string& rootedPath) const override;
+  std::string PathAsSeen(const std::string& root, const std::string& folder) const override;
 
  private:
   Platform platform_;
   std::string stub_;
-  std::string dosVersion_;
+  Machine machine_;
 };
 
 }  // namespace sfx::e2e

@@ -34,6 +34,9 @@ using Tree = std::map<std::string, Entry>;
 inline constexpr time_t kSourceTime = 1715000000;
 
 inline constexpr const char* kFolder = "{folder}";
+// The folder's full path as the run sees it, with the drive where the system has drives:
+// C:\C001 under DOSBox, Z:\tmp\...\C001 under wine, /tmp/.../C001 on Linux.
+inline constexpr const char* kFolderOnItsDrive = "{folder on its drive}";
 
 struct E2eCase {
   std::string name;  // the test's name
@@ -45,7 +48,7 @@ struct E2eCase {
   std::vector<std::string> toolOptions;
   std::optional<std::vector<uint8_t>> archive;
 
-  std::vector<std::string> arguments;  // kFolder in an argument stands for the folder's host path
+  std::vector<std::string> arguments;  // may hold kFolder or kFolderOnItsDrive
   std::string keys;  // standard input; its end answers No
   Tree before;       // what the folder holds besides the program when the run starts
 

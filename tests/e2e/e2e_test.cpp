@@ -11,6 +11,23 @@
 #include "e2e/runners.h"
 
 namespace sfx::e2e {
+
+// For failure messages: what an entry is, and the start of a file's bytes.
+void PrintTo(const Entry& entry, std::ostream* out) {
+  switch (entry.kind) {
+    case Entry::Kind::kFolder:
+      *out << "folder";
+      break;
+    case Entry::Kind::kLink:
+      *out << "link to " << entry.bytes;
+      break;
+    case Entry::Kind::kFile:
+      *out << "file of " << entry.bytes.size() << " bytes: "
+           << ::testing::PrintToString(entry.bytes.substr(0, 40)) << (entry.bytes.size() > 40 ? "..." : "");
+      break;
+  }
+}
+
 namespace {
 
 struct Pairing {
@@ -66,18 +83,6 @@ std::map<std::string, Value> WithoutCase(const std::map<std::string, Value>& byP
   return upper;
 }
 
-std::string Describe(const Tree& tree) {
-  std::string text;
-  for (const auto& [path, entry] : tree) {
-    text += "  " + path;
-    if (entry.kind == Entry::Kind::kFolder) text += "/";
-    if (entry.kind == Entry::Kind::kLink) text += " -> " + entry.bytes;
-    if (entry.kind == Entry::Kind::kFile) text += " (" + std::to_string(entry.bytes.size()) + " bytes)";
-    text += "\n";
-  }
-  return text;
-}
-
 class EndToEnd : public ::testing::TestWithParam<Pairing> {};
 
 TEST_P(EndToEnd, Run) {
@@ -95,7 +100,7 @@ TEST_P(EndToEnd, Run) {
   const bool caseKept = Has(platform, Difference::kNameCase);
   const Tree tree = caseKept ? result.tree : WithoutCase(result.tree);
   const Tree after = caseKept ? c.after : WithoutCase(c.after);
-  EXPECT_EQ(tree, after) << "found:\n" << Describe(tree) << "expected:\n" << Describe(after);
+  EXPECT_EQ(tree, after);
   EXPECT_TRUE(result.programUnchanged);
   if (Has(platform, Difference::kFileTimes)) {
     const auto times = caseKept ? result.times : WithoutCase(result.times);
@@ -105,6 +110,7 @@ TEST_P(EndToEnd, Run) {
     }
   }
   EXPECT_TRUE(result.present.empty()) << result.present.front();
+  EXPECT_TRUE(result.strays.empty()) << "beside the cases' folders: " << result.strays.front();
 }
 
 std::vector<Pairing> AllPairings() {

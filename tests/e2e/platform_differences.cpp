@@ -45,10 +45,6 @@ const std::vector<Lack>& Lacks() {
        "DOSBox is run without a window; its keyboard is not a terminal the tests can drive"},
       {Difference::kSmallDisk, Platform::kDos,
        "DOSBox's drive is a host folder; the tests cannot make it fill up"},
-      {Difference::kDeviceNames, Platform::kWindows,
-       "not a difference but an open fault of the Windows build, seen under wine 8.0: a member "
-       "named CON ends the run with \"Disk Error\", exit status 7, and one named CLOCK$ is written "
-       "as a file; this entry goes when the Windows layer refuses them"},
       {Difference::kHostPaths, Platform::kWindows,
        "under Windows, as under DOS, an argument that begins with / is a switch; a folder is named "
        "out, C:\\out or \\out"},
@@ -80,7 +76,8 @@ std::string WhyNot(Platform platform, Difference difference) {
   for (const Lack& lack : Lacks()) {
     if (lack.difference == difference && lack.platform == platform) return lack.reason;
   }
-  return platform == Platform::kDos2 ? WhyNot(Platform::kDos, difference) : "";
+  const bool dos = platform == Platform::kDos2 || platform == Platform::kDos386;
+  return dos ? WhyNot(Platform::kDos, difference) : "";
 }
 
 std::string PlatformName(Platform platform) {
@@ -91,6 +88,8 @@ std::string PlatformName(Platform platform) {
       return "Dos";
     case Platform::kDos2:
       return "Dos2";
+    case Platform::kDos386:
+      return "Dos386";
     case Platform::kWindows:
       return "Windows";
   }

@@ -6,8 +6,9 @@
 
 namespace sfx::e2e {
 
-// kDos2 is the DOS stub where DOS reports version 2.11: it lacks all that kDos lacks, and more.
-enum class Platform { kLinux, kDos, kDos2, kWindows };
+// kDos2 is the DOS stub where DOS reports version 2.11, kDos386 the DOS stub on a 386: each lacks
+// all that kDos lacks, kDos2 more.
+enum class Platform { kLinux, kDos, kDos2, kDos386, kWindows };
 
 enum class Difference {
   kFileTimes,           // the times a run gives the files are checked

@@ -35,6 +35,8 @@ class Runner {
   virtual std::vector<Outcome> Run(const std::string& root, const std::vector<Invocation>& runs) = 0;
   // Where a rooted path of the runs (\NAME) is on the host.
   virtual std::string HostPath(const std::string& root, const std::string& rootedPath) const = 0;
+  // The full path, with its drive where there are drives, by which the runs reach a host folder.
+  virtual std::string PathAsSeen(const std::string& root, const std::string& folder) const = 0;
 };
 
 }  // namespace sfx::e2e

@@ -19,7 +19,12 @@ const std::vector<RunnerEntry>& Runners() {
       {"Dos", [] { return std::make_unique<DosboxRunner>(Platform::kDos, SFX_STUB_DIR "/sfxstub-dos.exe"); }},
       // The same stub where DOS reports version 2.11, for the paths DOS 2 takes.
       {"Dos2",
-       [] { return std::make_unique<DosboxRunner>(Platform::kDos2, SFX_STUB_DIR "/sfxstub-dos.exe", "2 11"); }},
+       [] { return std::make_unique<DosboxRunner>(Platform::kDos2, SFX_STUB_DIR "/sfxstub-dos.exe",
+                                                  DosboxRunner::Machine{"2 11", ""}); }},
+      // And on a 386, the oldest processor it runs on.
+      {"Dos386",
+       [] { return std::make_unique<DosboxRunner>(Platform::kDos386, SFX_STUB_DIR "/sfxstub-dos.exe",
+                                                  DosboxRunner::Machine{"", "386"}); }},
       // Through wine, in the prefix the test run shares (WINEPREFIX, from tests/wine).
       {"Windows",
        [] {
@@ -27,6 +32,7 @@ const std::vector<RunnerEntry>& Runners() {
          settings.platform = Platform::kWindows;
          settings.stub = SFX_STUB_DIR "/sfxstub-win64.exe";
          settings.wrapper = {"wine"};
+         settings.drive = "Z:";
          settings.environment = {"WINEDEBUG=-all"};
          if (access(settings.stub.c_str(), R_OK) != 0) {
            settings.unavailable = settings.stub + " is not built (it needs g++-mingw-w64-x86-64-posix)";

@@ -7,9 +7,12 @@ case "$1" in
   make)
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
+    # One server, and wine's own background programs, for every run until the prefix is removed, all
+    # started apart from any test's output: a background program that a run started would hold that
+    # run's output open, and a server of its own would keep it waiting seconds after it ended.
+    wineserver --persistent </dev/null >/dev/null 2>&1
     # Console programs need no display.
-    DISPLAY= wineboot --init >/dev/null 2>&1
-    wineserver --wait
+    DISPLAY= wineboot --init </dev/null >/dev/null 2>&1
     ;;
   remove)
     wineserver --kill 2>/dev/null || true

@@ -3,6 +3,7 @@
 #include "platform/device_names.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/far_pointer.h"
+#include "platform/dos/interrupt_vectors.h"
 #include "platform/dos/qualified_path.h"
 
 extern "C" char _memory_end[];  // the end of the program's image, stack and zeroed data, paragraph-aligned (dos.ld)
@@ -18,7 +19,7 @@ constexpr uint16_t kAttributeDirectory = 0x10;
 constexpr uint16_t kDeviceInformationIsDevice = 0x80;
 constexpr DosHandle kStandardInput = 0;
 constexpr uint16_t kCurrentDirectorySize = 64;  // what 47h writes at most
-constexpr uint16_t kArenaSize = 3;      // in a memory block's arena header, the size in paragraphs
+constexpr uint16_t kArenaSizeField = 3;  // where a memory block's arena header holds its size in paragraphs
 constexpr uint16_t kEnvironmentEnd = 4;  // NULs behind the environment's copy
 // DOS keeps at most 32 KB of environment strings; the count and the program's path follow them.
 constexpr uint32_t kEnvironmentLargest = 32768 + 256;
@@ -105,6 +106,7 @@ DosServices::DosServices() {
   r.ax = 0x3000;
   DosCall(&r);
   version_ = {static_cast<uint8_t>(r.ax & 0xFF), static_cast<uint8_t>(r.ax >> 8)};
+  TakeInvalidOpcode();
 
   // The environment's memory block tells how far it reaches: its arena header, one paragraph below
   // it, holds the size in paragraphs at offset 3; so does the program's own. The copy ends in NULs
@@ -113,9 +115,9 @@ DosServices::DosServices() {
   uint16_t segment;
   CopyFromFar(&segment, ProgramSegment(), kPrefixEnvironmentSegment, 2);
   uint16_t paragraphs = 0;
-  CopyFromFar(&paragraphs, static_cast<uint16_t>(segment - 1), kArenaSize, 2);
+  CopyFromFar(&paragraphs, static_cast<uint16_t>(segment - 1), kArenaSizeField, 2);
   uint16_t programParagraphs = 0;
-  CopyFromFar(&programParagraphs, static_cast<uint16_t>(ProgramSegment() - 1), kArenaSize, 2);
+  CopyFromFar(&programParagraphs, static_cast<uint16_t>(ProgramSegment() - 1), kArenaSizeField, 2);
   const uint32_t room = uint32_t{programParagraphs} * kParagraph - reinterpret_cast<uintptr_t>(_memory_end);
   uint32_t copied = uint32_t{paragraphs} * kParagraph;
   if (copied > kEnvironmentLargest) copied = kEnvironmentLargest;
@@ -389,6 +391,7 @@ DosResult DosServices::ResizeProgramBlock(uint16_t paragraphs) {
 }
 
 void DosServices::Terminate(uint8_t exitStatus) {
+  GiveBackInvalidOpcode();
   DosRegisters r;
   r.ax = static_cast<uint16_t>(0x4C00 | exitStatus);
   DosCall(&r);

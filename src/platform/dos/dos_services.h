@@ -11,7 +11,8 @@ namespace sfx {
 class DosServices final : public Dos {
  public:
   // Takes a copy of the environment block, which lies below the program's own memory, into the
-  // program's block right behind its zeroed data (the program's block still holds all free memory).
+  // program's block right behind its zeroed data (the program's block still holds all free memory),
+  // and the invalid-opcode vector, which Terminate gives back (start.S tells why).
   DosServices();
 
   const uint8_t* CommandTail() override;

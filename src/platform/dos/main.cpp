@@ -1,13 +1,10 @@
 // The stub's entry under DOS, reached from start.S in real mode with the segment limits raised: its
 // fields image, the DOS services, the Ctrl-C and critical-error handlers, and termination.
-#include "platform/dos/dos_call.h"
 #include "platform/dos/dos_services.h"
-#include "platform/dos/far_pointer.h"
+#include "platform/dos/interrupt_vectors.h"
 #include "startup/stub_main.h"
 
 extern "C" {
-void ControlBreakEntry();
-void CriticalErrorEntry();
 [[noreturn]] void DosMain();
 [[noreturn]] void DosControlBreak();
 }
@@ -36,26 +33,17 @@ sfx::StubFields ReadFields() {
   return fields;
 }
 
-// 25h: the vector to an entry of start.S, which lies in the program's own segment.
-void SetInterruptVector(uint8_t vector, void (*entry)()) {
-  sfx::DosRegisters r;
-  r.ax = static_cast<uint16_t>(0x2500 | vector);
-  r.ds = sfx::ProgramSegment();
-  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entry));
-  DosCall(&r);
-}
-
 }  // namespace
 
 void DosMain() {
   static sfx::DosServices services;
   gServices = &services;
   // DOS puts both vectors back from the program segment prefix when the program ends.
-  SetInterruptVector(0x23, ControlBreakEntry);
+  sfx::SetInterruptVector(0x23, ControlBreakEntry);
   const sfx::DosVersion version = services.GetVersion();
   // Fail exists from DOS 3.1 on; before that the default handler's question stays.
   if (version.major > 3 || (version.major == 3 && version.minor >= 10)) {
-    SetInterruptVector(0x24, CriticalErrorEntry);
+    sfx::SetInterruptVector(0x24, CriticalErrorEntry);
   }
   services.Terminate(sfx::StubMain(services, ReadFields()));
 }

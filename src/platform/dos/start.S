@@ -187,6 +187,40 @@ ControlBreakEntry:
   cld
   calll DosControlBreak
 
+// INT 6, invalid opcode. The compiler emits BSWAP for byte swaps, an instruction of the 486 that a
+// 386 refuses: the handler swaps the bytes of the instruction's register itself and resumes behind
+// it. Any other invalid opcode goes to the handler that was there before (PreviousInvalidOpcode).
+// On the stack: the saved DS, then PUSHAL's EDI ... EAX (EAX at +28), then IP, CS and FLAGS.
+  .globl InvalidOpcodeEntry
+InvalidOpcodeEntry:
+  pushal
+  push %ds
+  mov %sp, %bp
+  lds 34(%bp), %si
+  cmpw $0x0F66, (%si)
+  jne not_bswap
+  movzbw 2(%si), %bx
+  sub $0xC8, %bx
+  cmp $7, %bx
+  ja not_bswap
+  neg %bx
+  add $7, %bx
+  shl $2, %bx
+  add %bp, %bx
+  movl %ss:2(%bx), %eax
+  xchg %ah, %al
+  roll $16, %eax
+  xchg %ah, %al
+  movl %eax, %ss:2(%bx)
+  addw $3, 34(%bp)
+  pop %ds
+  popal
+  iret
+not_bswap:
+  pop %ds
+  popal
+  ljmp *%cs:PreviousInvalidOpcode
+
   .section .rodata
 needs_386_text:
   .asciz "This program needs an 80386 or later.\r\n"
@@ -194,6 +228,9 @@ needs_real_mode_text:
   .asciz "This program needs real mode: start DOS without a memory manager.\r\n"
 
   .data
+  .globl PreviousInvalidOpcode
+PreviousInvalidOpcode:
+  .word 0, 0
   .balign 8
 flat_descriptors:
   .quad 0

@@ -122,11 +122,17 @@ struct HostDos::State {
     return false;
   }
 
+  // Field by field: the two paths are left as they are but for their first byte, since copying a
+  // whole fresh entry would cost more than the rest of a small member's create.
   DosResult Take(int slot, int descriptor, bool forReading) {
     OpenFile& file = files[slot];
-    file = OpenFile{};
     file.descriptor = descriptor;
     file.openedForReading = forReading;
+    file.position = 0;
+    file.stamped = false;
+    file.output = false;
+    file.path[0] = 0;
+    file.replacement[0] = 0;
     return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)};
   }
 
@@ -169,7 +175,7 @@ struct HostDos::State {
     }
     ForgetPartialOutput(file.descriptor);
     if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
-    file = OpenFile{};
+    file.descriptor = -1;
     return error;
   }
 
@@ -296,7 +302,10 @@ DosResult HostDos::Create(const char* path, uint16_t attributes) {
   char replacement[PATH_MAX];
   int descriptor = -1;
   for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    if (!ReplacementPath(host, ++state_->replacements, replacement)) break;
+    if (!ReplacementPath(host, ++state_->replacements, replacement)) {
+      errno = ENAMETOOLONG;
+      break;
+    }
     descriptor = openat(AT_FDCWD, replacement, kFlags | O_CREAT | O_EXCL, 0600);
     if (descriptor < 0 && errno != EEXIST) break;
   }

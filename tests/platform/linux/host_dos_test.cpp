@@ -253,6 +253,28 @@ TEST_F(HostDosPaths, CaseMatchingFollowsTheLayersOwnChanges) {
   EXPECT_EQ(OpenAndRead(dos_, "FIRST.TXT"), "new");
 }
 
+// Enough names that the index grows several times and holds removed entries among live ones.
+TEST_F(HostDosPaths, CaseMatchingHoldsForManyNamesMadeAndRemoved) {
+  constexpr int kCount = 600;
+  char name[16];
+  for (int i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    ASSERT_FALSE(CreateWith(dos_, name, name).Failed()) << name;
+  }
+  for (int i = 0; i < kCount; i += 2) {
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    ASSERT_FALSE(dos_.Delete(name).Failed()) << name;
+  }
+  uint8_t area[kFindAreaSize];
+  dos_.SetDiskTransferAddress(area);
+  for (int i = 0; i < kCount; ++i) {
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    EXPECT_EQ(dos_.FindFirst(name, 7).Failed(), i % 2 == 0) << name;
+  }
+  EXPECT_EQ(Entries().size(), static_cast<size_t>(kCount / 2));
+  EXPECT_EQ(OpenAndRead(dos_, "F599.TXT"), "f599.txt");
+}
+
 // Names that others change during the run may be missed, but never lead to the wrong file: an entry
 // that is gone is looked for again, a name that was missed makes a file of its own, and a file that
 // turns up where none was seen is left alone.

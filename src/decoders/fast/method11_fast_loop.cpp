@@ -1,0 +1,247 @@
+#include "decoders/method11_fast_loop.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "decoders/method11_prefix_code.h"
+
+namespace sfx {
+
+namespace {
+
+constexpr uint16_t kLeafFlag = 0x8000;
+constexpr uint16_t kEndSymbol = 256;
+constexpr uint16_t kMatchLengthBias = 254;
+constexpr uint32_t kLookupMask = (1u << kM11LookupBits) - 1;
+constexpr unsigned kWindowMask = kM11WindowSize - 1;
+
+// A fastTable entry: the literal bytes (first in the low byte) or the match length in the low 16
+// bits, the bits its codes take in bits 16-20, how many literals in bits 24-25, and a match flag.
+// Zero: a code the loop leaves to the bit-at-a-time path (the end symbol, or longer than the table).
+constexpr unsigned kCodeBitsShift = 16;
+constexpr unsigned kLiteralCountShift = 24;
+constexpr uint32_t kLiteralCountMask = 3u << kLiteralCountShift;
+constexpr uint32_t kMatchFlag = 1u << 26;
+// A longer code: the pair its first kM11LookupBits bits lead to, in the low 16 bits.
+constexpr uint32_t kSubtreeFlag = 1u << 27;
+// The longest code the loop walks on from such a pair: with the prefix and extra bits it stays
+// within the 56 bits a refill gives.
+constexpr unsigned kLongestWalkedCode = 40;
+
+constexpr uint32_t LiteralEntry(unsigned bytes, unsigned count, unsigned codeBits) {
+  return bytes | codeBits << kCodeBitsShift | count << kLiteralCountShift;
+}
+
+// The prefix and its code length in one lookup: prefix in the low byte, length in the high one.
+inline constexpr std::array<uint16_t, 256> kPrefixStep = [] {
+  std::array<uint16_t, 256> steps{};
+  for (unsigned lookAhead = 0; lookAhead < 256; ++lookAhead) {
+    const unsigned prefix = method11::PrefixValue[lookAhead];
+    steps[lookAhead] = static_cast<uint16_t>(prefix | method11::PrefixLength[prefix] << 8);
+  }
+  return steps;
+}();
+
+// Copies whole words, reading each after the word before it is written; up to seven bytes past
+// `count` are written too, which the room allows and later bytes overwrite.
+inline void CopyWords(uint8_t* out, const uint8_t* source, unsigned count) {
+  for (unsigned done = 0; done < count; done += 8) {
+    uint64_t word;
+    std::memcpy(&word, source + done, sizeof word);
+    std::memcpy(out + done, &word, sizeof word);
+  }
+}
+
+// A match of `length` bytes from `distance` back; sources before this call's output come from the
+// window ring (its words may read a few bytes past the ring, into the tree, and those bytes are
+// written over at once).
+inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const Method11State& state,
+                          unsigned distance, unsigned length) {
+  const unsigned written = static_cast<unsigned>(out - callStart);
+  if (distance > written) {
+    const unsigned before = distance - written;
+    const unsigned fromWindow = before < length ? before : length;
+    const unsigned from = (state.windowStart - before) & kWindowMask;
+    const unsigned toRingEnd = kM11WindowSize - from;
+    if (fromWindow <= toRingEnd) {
+      CopyWords(out, state.window + from, fromWindow);
+    } else {
+      CopyWords(out, state.window + from, toRingEnd);
+      CopyWords(out + toRingEnd, state.window, fromWindow - toRingEnd);
+    }
+    out += fromWindow;
+    length -= fromWindow;
+    if (length == 0) return out;
+  }
+  const uint8_t* source = out - distance;
+  if (distance >= 8) {
+    CopyWords(out, source, length);
+  } else if (distance == 1) {
+    const uint64_t repeated = source[0] * uint64_t{0x0101010101010101};
+    for (unsigned done = 0; done < length; done += 8) std::memcpy(out + done, &repeated, 8);
+  } else {
+    for (unsigned i = 0; i < length; ++i) out[i] = source[i];
+  }
+  return out + length;
+}
+
+// Writes the one or two literals of a fastTable entry and uses their bits.
+inline void TakeLiterals(uint32_t entry, uint8_t*& out, uint64_t& acc, unsigned& accBits, unsigned& held) {
+  const unsigned codeBits = (entry >> kCodeBitsShift) & 31;
+  const uint16_t literals = static_cast<uint16_t>(entry);
+  std::memcpy(out, &literals, sizeof literals);
+  out += entry >> kLiteralCountShift & 3;
+  held = (held - codeBits) & 15;
+  acc >>= codeBits;
+  accBits -= codeBits;
+}
+
+}  // namespace
+
+void Method11PrepareFastLoop(Method11State& state) {
+  // Every path of up to kM11LookupBits bits from the root, depth first as for codeTable: a leaf
+  // fills each index its code begins, a pair reached after all the bits fills its one index.
+  std::memset(state.fastTable, 0, sizeof state.fastTable);
+  struct Path {
+    uint16_t node;
+    uint16_t bits;
+    uint8_t depth;
+  };
+  Path pending[kM11LookupBits + 2];
+  unsigned top = 0;
+  pending[top++] = {static_cast<uint16_t>(state.treeWords - 2), 0, 0};
+  while (top != 0) {
+    const Path path = pending[--top];
+    for (unsigned bit = 0; bit < 2; ++bit) {
+      const uint16_t word = state.tree[path.node + bit];
+      const uint16_t bits = static_cast<uint16_t>(path.bits | bit << path.depth);
+      const unsigned depth = path.depth + 1u;
+      if (word & kLeafFlag) {
+        const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
+        if (symbol == kEndSymbol) continue;
+        const uint32_t entry = symbol < kEndSymbol
+                                   ? LiteralEntry(symbol, 1, depth)
+                                   : (symbol - kMatchLengthBias) | depth << kCodeBitsShift | kMatchFlag;
+        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.fastTable[index] = entry;
+      } else if (depth < kM11LookupBits) {
+        pending[top++] = {word, bits, static_cast<uint8_t>(depth)};
+      } else {
+        state.fastTable[bits] = word | depth << kCodeBitsShift | kSubtreeFlag;
+      }
+    }
+  }
+  // Where a literal's code leaves room in the lookup for the whole of a second literal's, the pair.
+  // The second code's index is below the first's, so going down reads singles only.
+  for (uint32_t index = kLookupMask + 1; index-- != 0;) {
+    const uint32_t first = state.fastTable[index];
+    if ((first & kLiteralCountMask) == 0) continue;
+    const unsigned firstLength = (first >> kCodeBitsShift) & 31;
+    const uint32_t second = state.fastTable[index >> firstLength];
+    const unsigned secondLength = (second >> kCodeBitsShift) & 31;
+    if ((second & kLiteralCountMask) == 0 || secondLength > kM11LookupBits - firstLength) continue;
+    state.fastTable[index] = LiteralEntry((first & 0xFF) | (second & 0xFF) << 8, 2, firstLength + secondLength);
+  }
+}
+
+// The bits come from a 64-bit word refilled without a branch at every step. The bit-at-a-time
+// reading takes two bytes whenever a code needs a bit and none is held, and one byte before a
+// prefix (fewer than 8 held) or extra bits (fewer than needed held); `held` follows those rules, and
+// the bytes it implies are worked out from it when the loop ends.
+void Method11FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint8_t* inEnd,
+                      uint8_t*& outPosition, const uint8_t* outEnd, const uint8_t* callStart, uint16_t entryCount,
+                      uint32_t& bits, unsigned& heldBits) {
+  // Locals, not the callers' variables: the bytes written could otherwise alias them.
+  const uint8_t* in = inPosition;
+  uint8_t* out = outPosition;
+  unsigned held = heldBits;
+  const uint32_t* const fastTable = state.fastTable;
+  const uint16_t* const tree = state.tree;
+  const uint8_t* const start = in;
+  const unsigned heldAtStart = held;
+  uint64_t acc = bits;  // the stream from the current bit on; clear above accBits
+  unsigned accBits = held;
+  const uint8_t* next = in;  // the first byte not yet in acc
+  // A step uses at most 40 + 8 + 7 bits, so acc (56 bits or more after a refill) always covers the
+  // held bits, and the bytes taken never pass `next`.
+  while (inEnd - next >= kM11FastInput && outEnd - out >= kM11FastRoom) {
+    uint64_t word;
+    std::memcpy(&word, next, sizeof word);
+    acc |= word << accBits;
+    next += (63 - accBits) >> 3;
+    accBits |= 56;
+
+    const uint32_t entry = fastTable[acc & kLookupMask];
+    unsigned codeBits = (entry >> kCodeBitsShift) & 31;
+    if (entry & kLiteralCountMask) {
+      // Up to three lookups of literals from one refill: they take at most 36 of its 56 bits and
+      // six bytes of the room.
+      TakeLiterals(entry, out, acc, accBits, held);
+      const uint32_t second = fastTable[acc & kLookupMask];
+      if (!(second & kLiteralCountMask)) continue;
+      TakeLiterals(second, out, acc, accBits, held);
+      const uint32_t third = fastTable[acc & kLookupMask];
+      if (third & kLiteralCountMask) TakeLiterals(third, out, acc, accBits, held);
+      continue;
+    }
+    unsigned length;
+    if (entry & kMatchFlag) {
+      length = entry & 0xFFFF;
+    } else if (entry & kSubtreeFlag) {
+      uint16_t word;
+      unsigned node = entry & 0xFFFF;
+      do {
+        word = tree[node + (acc >> codeBits & 1)];
+        node = word;
+        ++codeBits;
+      } while (!(word & kLeafFlag) && codeBits < kLongestWalkedCode);
+      if (!(word & kLeafFlag)) break;
+      const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
+      if (symbol == kEndSymbol) break;
+      if (symbol < kEndSymbol) {
+        *out++ = static_cast<uint8_t>(symbol);
+        held = (held - codeBits) & 15;
+        acc >>= codeBits;
+        accBits -= codeBits;
+        continue;
+      }
+      length = symbol - kMatchLengthBias;
+    } else {
+      break;
+    }
+    // The match and the bytes its words write past it must fit; the bit-at-a-time path takes the
+    // ones that do not, with their room rule.
+    if (length + 8 > static_cast<size_t>(outEnd - out)) break;
+    held = (held - codeBits) & 15;
+    acc >>= codeBits;
+    accBits -= codeBits;
+
+    if (held < 8) held += 8;
+    const unsigned step = kPrefixStep[acc & 0xFF];
+    const unsigned prefix = step & 0xFF;
+    const unsigned prefixBits = step >> 8;
+    held -= prefixBits;
+    acc >>= prefixBits;
+    accBits -= prefixBits;
+
+    const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - callStart);
+    const int widthAboveTable = static_cast<int>(std::bit_width(outputCount)) - 6;
+    const unsigned extraBits = widthAboveTable <= 0 ? 0 : widthAboveTable >= 7 ? 7 : widthAboveTable;
+    if (held < extraBits) held += 8;
+    const unsigned extra = static_cast<unsigned>(acc) & ((1u << extraBits) - 1);
+    held -= extraBits;
+    acc >>= extraBits;
+    accBits -= extraBits;
+    out = CopyMatch(out, callStart, state, (prefix << extraBits) + extra + 1, length);
+  }
+  // The bits used since the start, and the ones now held less those held then, are the bytes taken.
+  const size_t usedBits = static_cast<size_t>(next - start) * 8 + heldAtStart - accBits;
+  in = start + (usedBits + held - heldAtStart) / 8;
+  bits = static_cast<uint32_t>(acc & ((uint64_t{1} << held) - 1));
+  inPosition = in;
+  outPosition = out;
+  heldBits = held;
+}
+
+}  // namespace sfx
