@@ -115,7 +115,7 @@ awk -v corpora="$CORPORA" -v packers="$packers" '
   { key = $1; $1 = ""; value[key] = substr($0, 2) }
   function mbs(bytes, ms) { return sprintf("%.1f", bytes / ms / 1000) }
   function ratio(a, b) { return b == "" || b == 0 ? "" : sprintf("%.3f", a / b) }
-  function name(p) {
+  function packerName(p) {
     if (p ~ /^sfx-.-j1$/) return "sfxtool -" substr(p, 5, 1) " -j 1"
     if (p ~ /^sfx-/) return "sfxtool -" substr(p, 5, 1) " -j " value["threads"]
     if (p == "xz-6") return "xz -6 -T1"
@@ -129,7 +129,7 @@ awk -v corpora="$CORPORA" -v packers="$packers" '
     print "|---|---|---:|---:|---:|---:|---:|"
     for (i = 1; i in c; i++) for (j = 1; j in p; j++) {
       k = c[i] "." p[j]; t = value["ms." k]
-      printf "| %s | %s | %d | %s | %d | %s | %s |\n", c[i], name(p[j]), t, mbs(value["bytes." c[i]], t),
+      printf "| %s | %s | %d | %s | %d | %s | %s |\n", c[i], packerName(p[j]), t, mbs(value["bytes." c[i]], t),
         value["size." k], ratio(value["size." k], value["baseline." c[i]]), ratio(value["ms." c[i] ".gzip-6"], t)
     }
     print ""

@@ -21,7 +21,7 @@ struct LevelEffort {
 
 constexpr LevelEffort kLevels[] = {
     {{4, 4, 16}, false, 0},   {{4, 8, 32}, false, 0},    {{4, 8, 32}, true, 0},
-    {{3, 16, 64}, true, 0},   {{3, 32, 128}, true, 0},   {{3, 64, 255}, true, 0},
+    {{3, 16, 64}, true, 0},   {{3, 32, 128}, true, 0},   {{3, 128, 255}, true, 0},
     {{3, 32, 64}, false, 2},  {{3, 128, 128}, false, 2}, {{3, 256, 255}, false, 2},
 };
 
@@ -31,7 +31,7 @@ constexpr SearchEffort kSettlingSearch = {3, 16, 32};
 // The lazy parse of a member is priced by the code of a lazy parse of its first bytes.
 constexpr size_t kPilotSize = size_t{1} << 18;
 // A multiple of the cheapest parse's blocks.
-constexpr size_t kStretchSize = size_t{1} << 21;
+constexpr size_t kStretchSize = size_t{1} << 20;
 
 const LevelEffort& EffortOf(int level) {
   return kLevels[std::clamp(level, kFastestLevel, kSmallestLevel) - kFastestLevel];

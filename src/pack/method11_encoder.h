@@ -7,7 +7,7 @@ namespace sfx {
 
 // Levels 1 to 6 parse lazily, weighing each match against the literals it replaces, with deeper
 // searches as the level rises; 7 to 9 take the cheapest parse under the member's own code, parsed
-// again under each new code. The member is parsed in stretches of 2 MiB, side by side when
+// again under each new code. The member is parsed in stretches of 1 MiB, side by side when
 // runTasks runs tasks at once.
 class Method11Encoder final : public Encoder {
  public:

@@ -11,10 +11,16 @@ constexpr size_t kSampleSlices = 8;
 constexpr size_t kSliceSize = size_t{16} << 10;
 // Below this the whole contents pack about as fast as the samples would.
 constexpr size_t kSampledFrom = size_t{256} << 10;
-// A dictionary gains more from long contents than a window does, so the samples favour method 11:
-// text whose dictionary packing wins in full by 5% can lose by 20% in the samples.
-constexpr size_t kMarginPercent = 30;
-constexpr size_t kSmallestLevelMarginPercent = 60;
+constexpr uint8_t kWindowMethod = 11;
+
+// How much larger than the smallest a sample may pack and its method still be tried. A dictionary
+// (and the run coding) gains more from long contents than the window does, so the samples favour
+// the window: a dictionary that packs them 15% larger can still win in full, while the window that
+// packs them a few percent larger than a dictionary does not. The smallest level looks wider.
+size_t MarginPercent(uint8_t method, uint8_t sampleWinner, int level) {
+  const size_t margin = method == kWindowMethod ? 3 : sampleWinner == kWindowMethod ? 15 : 5;
+  return level >= kSmallestLevel ? 2 * margin : margin;
+}
 
 }  // namespace
 
@@ -60,14 +66,18 @@ std::vector<const Encoder*> LikelyWinners(std::span<const uint8_t> contents,
   }
   std::vector<size_t> sampleSizes;
   for (const Encoder* encoder : encoders) sampleSizes.push_back(encoder->Encode(sample).size());
-  size_t smallest = SIZE_MAX;
+  size_t winner = SIZE_MAX;
   for (size_t i = 0; i < encoders.size(); ++i) {
-    if (encoders[i]->Method() != 2) smallest = std::min(smallest, sampleSizes[i]);
+    if (encoders[i]->Method() != 2 && (winner == SIZE_MAX || sampleSizes[i] < sampleSizes[winner])) {
+      winner = i;
+    }
   }
-  const size_t margin = level >= kSmallestLevel ? kSmallestLevelMarginPercent : kMarginPercent;
+  if (winner == SIZE_MAX) return kept;
   kept.clear();
   for (size_t i = 0; i < encoders.size(); ++i) {
-    if (encoders[i]->Method() == 2 || sampleSizes[i] * 100 <= smallest * (100 + margin)) {
+    const uint8_t method = encoders[i]->Method();
+    if (method == 2 || i == winner ||
+        sampleSizes[i] * 100 <= sampleSizes[winner] * (100 + MarginPercent(method, encoders[winner]->Method(), level))) {
       kept.push_back(encoders[i]);
     }
   }

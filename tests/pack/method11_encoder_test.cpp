@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "decoders/method11_decoder.h"
 #include "support/block_harness.h"
@@ -176,6 +177,27 @@ TEST(Method11Encoder, PacksSmallerAsTheLevelRises) {
   const size_t smallest = Method11Encoder(kSmallestLevel).Encode(text).size();
   EXPECT_LT(usual, fastest);
   EXPECT_LT(smallest, usual);
+}
+
+TEST(Method11Encoder, PacksTheSameWhateverRunsTheStretchesOfItsParse) {
+  // Four stretches of 1 MiB and a short one, with a repeat across the second boundary.
+  auto data = Words((4 << 20) + 123, 14);
+  std::copy(data.begin() + 100, data.begin() + 400, data.begin() + (2 << 20) - 150);
+  const TaskRunner backwards = [](std::span<const std::function<void()>> tasks) {
+    for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) (*task)();
+  };
+  const TaskRunner onThreads = [](std::span<const std::function<void()>> tasks) {
+    std::vector<std::thread> threads;
+    for (const auto& task : tasks) threads.emplace_back(task);
+    for (auto& thread : threads) thread.join();
+  };
+  for (int level : {kDefaultLevel, kSmallestLevel - 2}) {
+    SCOPED_TRACE(level);
+    const auto packed = Method11Encoder(level).Encode(data);
+    EXPECT_TRUE(Method11Encoder(level, backwards).Encode(data) == packed);
+    EXPECT_TRUE(Method11Encoder(level, onThreads).Encode(data) == packed);
+    EXPECT_TRUE(Decode(packed).output == data);
+  }
 }
 
 TEST(Method11Encoder, ReportsProgressUpToTheWholeInput) {

@@ -71,6 +71,14 @@ TEST_F(CreateEffortTest, WritesTheSameBytesOnAnyNumberOfThreads) {
   }
 }
 
+TEST_F(CreateEffortTest, SplitsALargeMemberAmongTheThreadsTheSameWay) {
+  box_.Write("large.txt", Text(5 << 20, 4));
+  inputs_ = {"large.txt", "one"};
+  const Bytes alone = Create({"-j", "1"});
+  EXPECT_EQ(Create({"-j", "4"}), alone);
+  EXPECT_EQ(Create({"-j", "16"}), alone);
+}
+
 TEST_F(CreateEffortTest, PacksSmallerAtHigherLevelsAndTheLastLevelGivenCounts) {
   const size_t fastest = Create({"-m", "11", "-1"}).size();
   const size_t usual = Create({"-m", "11"}).size();

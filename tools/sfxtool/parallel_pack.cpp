@@ -53,6 +53,13 @@ class ParallelPacker {
       const uintmax_t size = std::filesystem::file_size(source.path, error);
       if (!error) total += size;
     }
+    auto shown = std::chrono::steady_clock::now() - kProgressInterval;
+    auto show = [&](size_t awaited) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!progress || now - shown < kProgressInterval) return;
+      shown = now;
+      progress(awaited, units_.load() / kUnitsPerByte, total);
+    };
     const size_t window = plan_.jobs + 1;
     size_t admitted = 0;
     for (size_t next = 0; next < sources_.size(); ++next) {
@@ -61,11 +68,10 @@ class ParallelPacker {
       }
       std::unique_lock lock(mutex_);
       while (!slots_[next].done) {
-        if (memberDone_.wait_for(lock, kProgressInterval) == std::cv_status::timeout && progress) {
-          lock.unlock();
-          progress(next, units_.load() / kUnitsPerByte, total);
-          lock.lock();
-        }
+        memberDone_.wait_for(lock, kProgressInterval);
+        lock.unlock();
+        show(next);
+        lock.lock();
       }
       MemberSlot slot = std::move(slots_[next]);
       lock.unlock();
@@ -188,8 +194,9 @@ class ParallelPacker {
       slot.member = std::move(member);
       slot.error = error;
       slot.done = true;
+      // Under the lock: once the caller sees the last member done, the packer may go at once.
+      memberDone_.notify_all();
     }
-    memberDone_.notify_all();
   }
 
   // A failed packing of several ends the member once the others are done with it.
@@ -211,8 +218,8 @@ class ParallelPacker {
       slot.contents = {};
       slot.smallest = {};
       slot.done = true;
+      memberDone_.notify_all();
     }
-    memberDone_.notify_all();
   }
 
   std::span<const PackSource> sources_;
