@@ -61,9 +61,15 @@ const std::vector<Lack>& Lacks() {
       {Difference::kDriveLetters, Platform::kDos,
        "the case names its folder through wine's drive Z:, the host's root; DOSBox's drives are its "
        "own mounts"},
-      {Difference::kSignals, Platform::kWindows, "the Linux-only tests start the Linux stub"},
-      {Difference::kTerminal, Platform::kWindows, "the Linux-only tests start the Linux stub"},
-      {Difference::kSmallDisk, Platform::kWindows, "the Linux-only tests start the Linux stub"},
+      {Difference::kSignals, Platform::kWindows,
+       "the Linux-only tests start the Linux stub; Ctrl-C reaches the Windows stub as a console "
+       "event, tested on a terminal through wine in tests/wine/console_test.cpp"},
+      {Difference::kTerminal, Platform::kWindows,
+       "the Linux-only tests start the Linux stub; the Windows stub on wine's console is tested in "
+       "tests/wine/console_test.cpp"},
+      {Difference::kSmallDisk, Platform::kWindows,
+       "a disk that fills up needs a small file system mounted for the run, which the tests cannot "
+       "mount; the Windows layer ends a write short on ERROR_DISK_FULL as the Linux one on ENOSPC"},
   };
   return lacks;
 }
