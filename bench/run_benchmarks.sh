@@ -2,9 +2,9 @@
 # The whole-process benchmark in one run: builds the release, makes the corpora, packs each corpus
 # with every method and times the self-extracting files expanding into a fresh folder beside general
 # decompressors on the same corpus, then prints markdown tables of medians, speed ratios, sizes and
-# peak memory; then times packing at three levels beside gzip and xz.
+# peak memory; then bench/packing_speed.sh times packing on the same corpora.
 # Usage: bench/run_benchmarks.sh [BUILD_DIR]  (build); RUNS=N sets the runs per measurement (5),
-# CORPORA="text runs" a subset, PACK_RUNS=N the runs of each packing measurement (1; 0 skips them).
+# CORPORA="text runs" a subset, PACK_RUNS=N the runs of each packing measurement (3; 0 skips them).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -12,8 +12,7 @@ runs=${RUNS:-5}
 methods="2 3 8 9 10 11"
 corpora=${CORPORA:-"text binary mixed runs prose python spans"}
 runs_corpora="runs spans"
-pack_runs=${PACK_RUNS:-1}
-levels="1 6 9"
+pack_runs=${PACK_RUNS:-3}
 peers="cat gzip libdeflate uncompress lz4"
 
 "$root/scripts/install-deps" gzip libdeflate-tools ncompress lz4 xz-utils time perl >&2
@@ -125,28 +124,6 @@ cat "$build/corpora"/*.bin "$build/corpora"/*.bin | head -c $((256 * 1048576)) |
 big_rss=$(peak_kb packed/big.EXE)
 rm -rf members/big packed/big.EXE out
 
-# Packing: the default method choice at each level, as a plain archive, beside gzip and xz -6. A
-# level the tool does not take yet is left out of the table.
-level_option() { "$tool" create -q "-$1" --archive-only packed/probe.arc "$build/corpora/text.bin" \
-                   >/dev/null 2>&1 && echo "-$1"; rm -f packed/probe.arc; }
-pack_levels=""
-for level in $levels; do [ -n "$(level_option "$level")" ] && pack_levels="$pack_levels $level"; done
-for run in $(seq "$pack_runs"); do
-  for corpus in $corpora; do
-    for level in $pack_levels; do
-      measure /dev/null "$tool" create -q "-$level" --archive-only "packed/$corpus.l$level.arc" \
-        "members/$corpus"/PART*.BIN 2>> "times/$corpus.pack$level"
-      rm -f "packed/$corpus.l$level.size"
-      size_of "packed/$corpus.l$level.arc" > "packed/$corpus.l$level.size"
-      rm -f "packed/$corpus.l$level.arc"
-    done
-    for level in $levels; do
-      measure "packed/$corpus.pgz$level" gzip "-$level" -c "$build/corpora/$corpus.bin" 2>> "times/$corpus.gzip$level"
-    done
-    measure "packed/$corpus.pxz6" xz -6 -T1 -c "$build/corpora/$corpus.bin" 2>> "times/$corpus.xz6"
-  done
-done
-
 cd times
 for file in *; do
   case $file in *.rss) ;; *) printf '%s %s\n' "$file" "$(median < "$file")" ;; esac
@@ -159,11 +136,6 @@ for corpus in $corpora; do
     printf 'rss.%s.m%s %s\n' "$corpus" "$method" "$(cat "times/$corpus.m$method.rss")"
   done
   for kind in gz6 gz9 Z13 lz4; do printf 'size.%s.%s %s\n' "$corpus" "$kind" "$(size_of "packed/$corpus.$kind")"; done
-  if [ "$pack_runs" -gt 0 ]; then
-    for level in $pack_levels; do printf 'size.%s.pack%s %s\n' "$corpus" "$level" "$(cat "packed/$corpus.l$level.size")"; done
-    for level in $levels; do printf 'size.%s.gzip%s %s\n' "$corpus" "$level" "$(size_of "packed/$corpus.pgz$level")"; done
-    printf 'size.%s.xz6 %s\n' "$corpus" "$(size_of "packed/$corpus.pxz6")"
-  fi
 done >> medians
 
 stripped_size=$(strip -o stripped.stub "$stub" && size_of stripped.stub)
@@ -176,8 +148,7 @@ echo "- $(. /etc/os-release && echo "$PRETTY_NAME"); medians of $runs runs, file
 echo "- Stub: $stripped_size bytes stripped; ldd: $(ldd "$stub" 2>&1 | tr -s '\t ' ' ' | sed 's/^ //')"
 echo "- Peak resident memory of the stub expanding 256 MB of stored members: $big_rss KB"
 echo
-awk -v methods="$methods" -v corpora="$corpora" -v peers="$peers" -v runsCorpora="$runs_corpora" \
-    -v levels="$levels" -v packed="$([ "$pack_runs" -gt 0 ] && echo 1)" '
+awk -v methods="$methods" -v corpora="$corpora" -v peers="$peers" -v runsCorpora="$runs_corpora" '
   { value[$1] = $2 }
   function ms(us) { return sprintf("%.0f", us / 1000) }
   function mbs(bytes, us) { return sprintf("%.0f", bytes / us) }
@@ -217,29 +188,6 @@ awk -v methods="$methods" -v corpora="$corpora" -v peers="$peers" -v runsCorpora
       print line " | " value["size." c[i] ".gz6"] " | " value["size." c[i] ".gz9"] " | " value["size." c[i] ".Z13"] " | " value["size." c[i] ".lz4"] " |"
     }
     print ""
-    if (packed) {
-      print ""
-      print "## Packing (whole process, one plain archive of the corpus; MB/s of input, size in bytes)"
-      print ""
-      print "Ours: `sfxtool create -LEVEL` with the default method choice; a level the tool does not take shows n/a."
-      print ""
-      split(levels, l, " ")
-      header = "| corpus"; rule = "|---"
-      for (k = 1; k in l; k++) { header = header " | ours -" l[k] " MB/s | ours -" l[k] " size"; rule = rule "|---:|---:" }
-      for (k = 1; k in l; k++) { header = header " | gzip -" l[k] " MB/s | gzip -" l[k] " size"; rule = rule "|---:|---:" }
-      print header " | xz -6 MB/s | xz -6 size |"
-      print rule "|---:|---:|"
-      for (i = 1; i in c; i++) {
-        line = "| " c[i]; b = value["bytes." c[i]]
-        for (k = 1; k in l; k++) {
-          key = c[i] ".pack" l[k]
-          line = line (key in value ? " | " mbs(b, value[key]) " | " value["size." key] : " | n/a | n/a")
-        }
-        for (k = 1; k in l; k++) line = line " | " mbs(b, value[c[i] ".gzip" l[k]]) " | " value["size." c[i] ".gzip" l[k]]
-        print line " | " mbs(b, value[c[i] ".xz6"]) " | " value["size." c[i] ".xz6"] " |"
-      }
-    }
-    print ""
     print "## Targets"
     print ""
     print "| target | corpus | measured | met |"
@@ -256,3 +204,7 @@ awk -v methods="$methods" -v corpora="$corpora" -v peers="$peers" -v runsCorpora
   function target(name, corpus, measured, bound) {
     printf "| %s | %s | %.2f | %s |\n", name, corpus, measured, (measured >= bound ? "yes" : "no")
   }' medians
+if [ "$pack_runs" -gt 0 ]; then
+  echo
+  RUNS=$pack_runs "$root/bench/packing_speed.sh" "$build"
+fi

@@ -16,8 +16,19 @@ mkdir -p seeds/run seeds/run_decoder seeds/lzw8_decoder seeds/lzw9_decoder seeds
 { cat ../demo/README.TXT; head -c 1500 ../demo/NUMBERS.TXT; } >"$work/TEXT.TXT"
 { printf 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\220\220\220xyzxyzxyzxyzxyz'; head -c 300 /dev/zero; printf 'end\n'; } \
   >"$work/RUNS.BIN"
+# Text with rare bytes between its words, so that method 11's tree has codes longer than its
+# decoder's lookup table: each rare byte is the count of trailing zeros of a fixed-seed number.
+perl -e '
+  my $seed = 7; binmode STDOUT;
+  sub draw { $seed = ($seed * 1103515245 + 12345) % 2147483648; return $seed; }
+  my @words = ("the ", "window ", "of ", "code ", "tree ");
+  for (1 .. 900) {
+    print $words[(draw() >> 8) % 5];
+    my $r = draw() | 1 << 30; my $zeros = 0; while (!($r & 1)) { $r >>= 1; ++$zeros; }
+    print chr(128 + $zeros) if $zeros > 2;
+  }' >"$work/SKEWED.BIN"
 # A fixed time, so that the members' stored dates and the seeds do not change from one build to the next.
-touch -d "2024-05-06 12:00:00" "$work/TEXT.TXT" "$work/RUNS.BIN"
+touch -d "2024-05-06 12:00:00" "$work/TEXT.TXT" "$work/RUNS.BIN" "$work/SKEWED.BIN"
 stubSize=$(wc -c <"$build/sfxstub-linux")
 
 # The packed data of the only member of a self-extracting file: behind the 29-byte header that
@@ -27,7 +38,7 @@ packed() {
   tail -c +$((stubSize + 30)) "$1" | head -c "$size"
 }
 
-for sample in TEXT RUNS; do
+for sample in TEXT RUNS SKEWED; do
   for method in 2 3 8 9 10 11; do
     "$build/sfxtool" create -m $method "$work/$sample$method.EXE" "$work/$sample."* >/dev/null
   done

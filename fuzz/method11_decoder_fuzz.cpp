@@ -9,8 +9,8 @@ namespace {
 
 void Init(void* state, const uint8_t*) { sfx::Method11Init(state); }
 
-// A match takes at least one bit of code and three of distance prefix, all from real input, and
-// writes at most 255 bytes: two matches a byte.
+// A match takes at least one bit of code and three of distance prefix, all from real input but the
+// last match's prefix, and writes at most 255 bytes: two matches a byte, and one more at the end.
 constexpr sfx::fuzz::DecoderUnderTest kDecoder{sizeof(sfx::Method11State), 0, Init, sfx::Method11Decode,
                                                2 * 255};
 

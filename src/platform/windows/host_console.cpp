@@ -61,11 +61,11 @@ void HostConsole::Flush() {
 }
 
 bool HostConsole::ReadKeyWithEcho(uint8_t& key) {
-  Flush();
   bool got;
   if (IsConsole(input_)) {
     got = ReadConsoleKey(key);
   } else {
+    Flush();
     DWORD done = 0;
     got = ReadFile(input_, &key, 1, &done, nullptr) && done == 1;
   }
@@ -76,7 +76,9 @@ bool HostConsole::ReadKeyWithEcho(uint8_t& key) {
 bool HostConsole::ReadConsoleKey(uint8_t& key) {
   DWORD saved;
   if (!GetConsoleMode(input_, &saved)) return false;
+  // Kept before the question shows, so that Ctrl-C from the moment it is seen ends its line.
   KeepConsoleModeToRestore(input_, saved);
+  Flush();
   // Keys one at a time without Enter, and no echo by the console: the echo is ours. Ctrl-C stays a
   // console event.
   SetConsoleMode(input_, (saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
