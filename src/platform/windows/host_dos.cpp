@@ -133,13 +133,14 @@ struct HostDos::State {
       InterruptBlock block;
       ForgetPartialOutput(file.handle);
     }
-    if (!keep) {
-      MarkForDeletion(file.handle);
-    } else if (file.stamped && !SetFileTime(file.handle, nullptr, &file.stamp, &file.stamp)) {
+    // A discarded file goes by its handle, so that only the file made here goes; by name only when
+    // the file system cannot mark it.
+    const bool marked = !keep && MarkForDeletion(file.handle);
+    if (keep && file.stamped && !SetFileTime(file.handle, nullptr, &file.stamp, &file.stamp)) {
       error = DosErrorFromWindows(GetLastError());
     }
     if (!CloseHandle(file.handle) && error == 0) error = DosErrorFromWindows(GetLastError());
-    if (!keep && file.writtenPath != nullptr) DeleteFileW(file.writtenPath);  // where marking failed
+    if (!keep && !marked && file.writtenPath != nullptr) DeleteFileW(file.writtenPath);
     if (keep && file.replacedPath != nullptr &&
         !MoveFileExW(file.writtenPath, file.replacedPath, MOVEFILE_REPLACE_EXISTING)) {
       if (error == 0) error = DosErrorFromWindows(GetLastError());
