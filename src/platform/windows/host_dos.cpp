@@ -267,7 +267,7 @@ DosResult HostDos::Create(const char* path, uint16_t) {
     // A link, a directory, a read-only file, a device and the file being extracted from (which is
     // open for reading) are never written.
     if (!usable) return {kDosAccessDenied, 0};
-    static WidePath beside;
+    static WidePath beside;  // 64 KB, off the stack; the layer serves one thread
     output.handle = state_->CreateBeside(target, attributes, beside);
     if (output.handle != INVALID_HANDLE_VALUE) {
       output.writtenPath = CopyOf(beside.text);

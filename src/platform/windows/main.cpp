@@ -5,10 +5,10 @@
 
 #include "console/exit_status.h"
 #include "platform/host_dos.h"
+#include "platform/stub_fields_image.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/host_paths.h"
 #include "platform/windows/wide_text.h"
-#include "platform/stub_fields_image.h"
 #include "startup/stub_main.h"
 
 namespace {
