@@ -91,7 +91,7 @@ for corpus in $CORPORA; do
     cmp -s "out/$corpus.sfx-$level-j1" "out/$corpus.sfx-$level" ||
       { echo "$corpus -$level: -j 1 and -j $(nproc) packed differently" >&2; exit 1; }
   done
-  "$tool" test -q "out/$corpus.sfx-6" || { echo "$corpus: the archive does not test" >&2; exit 1; }
+  "$tool" test -q "out/$corpus.sfx-6" >/dev/null || { echo "$corpus: the archive does not test" >&2; exit 1; }
 done
 
 peak_kb() { /usr/bin/time -f %M -o peak.kb "$@" >/dev/null; cat peak.kb; }

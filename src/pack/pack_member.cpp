@@ -11,15 +11,26 @@ constexpr size_t kSampleSlices = 8;
 constexpr size_t kSliceSize = size_t{16} << 10;
 // Below this the whole contents pack about as fast as the samples would.
 constexpr size_t kSampledFrom = size_t{256} << 10;
+constexpr uint8_t kRecycledDictionaryMethod = 10;
 constexpr uint8_t kWindowMethod = 11;
 
 // How much larger than the smallest a sample may pack and its method still be tried. A dictionary
-// (and the run coding) gains more from long contents than the window does, so the samples favour
-// the window: a dictionary that packs them 15% larger can still win in full, while the window that
-// packs them a few percent larger than a dictionary does not. The smallest level looks wider.
+// (and the run coding) gains more from long contents than the window does, and the recycled
+// dictionary of method 10 more than the LZW dictionaries, which fill up: a dictionary that packs
+// the samples 15% larger than the window can still win in full, while the window does not win once
+// a dictionary packs the samples smaller, nor LZW once method 10 does. The smallest level looks
+// wider.
 size_t MarginPercent(uint8_t method, uint8_t sampleWinner, int level) {
-  const size_t margin = method == kWindowMethod ? 3 : sampleWinner == kWindowMethod ? 15 : 5;
-  return level >= kSmallestLevel ? 2 * margin : margin;
+  size_t margin = 5;
+  const bool dictionaryWon = sampleWinner == 8 || sampleWinner == 9 || sampleWinner == kRecycledDictionaryMethod;
+  if (method == kWindowMethod) {
+    margin = dictionaryWon ? 0 : 3;
+  } else if (sampleWinner == kWindowMethod) {
+    margin = 15;
+  } else if (sampleWinner == kRecycledDictionaryMethod && (method == 8 || method == 9)) {
+    margin = 0;
+  }
+  return level >= kSmallestLevel ? 2 * margin + 1 : margin;
 }
 
 }  // namespace

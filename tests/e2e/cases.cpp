@@ -432,6 +432,17 @@ void WindowsNames(std::vector<E2eCase>& cases) {
     if (!c.file.empty()) run.after["out/" + c.file] = File("data");
     cases.push_back(run);
   }
+  const Tree cyrillicFolder = {{"\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0", Folder()}};
+  cases.push_back({
+      .name = "AFolderNameCodePage437CannotWriteIsRefused",
+      .archive = ArchiveBuilder().Stored("A.TXT", Bytes("new")).EndMarker().bytes(),
+      .arguments = {cyrillicFolder.begin()->first},
+      .before = cyrillicFolder,
+      .console = "Output directory name cannot be written in code page 437\r\n",
+      .after = cyrillicFolder,
+      .exitStatus = 1,
+      .needs = {Difference::kWideCommandLine},
+  });
   cases.push_back({
       .name = "ADriveLetterNamesItsDrive",
       .archive = ArchiveBuilder().Stored("A.TXT", Bytes("new")).EndMarker().bytes(),

@@ -56,14 +56,23 @@ const std::vector<Lack>& Lacks() {
        "build's"},
       {Difference::kWindowsNames, Platform::kDos,
        "DOS names are 8.3 names; the Windows name rules are the Windows build's"},
+      {Difference::kWideCommandLine, Platform::kLinux,
+       "the Linux build takes its arguments as the bytes they are"},
+      {Difference::kWideCommandLine, Platform::kDos, "a DOS command tail is bytes"},
       {Difference::kDriveLetters, Platform::kLinux,
        "the Linux build drops a drive letter: C:\\TMP\\ is TMP under the current folder"},
       {Difference::kDriveLetters, Platform::kDos,
        "the case names its folder through wine's drive Z:, the host's root; DOSBox's drives are its "
        "own mounts"},
-      {Difference::kSignals, Platform::kWindows, "the Linux-only tests start the Linux stub"},
-      {Difference::kTerminal, Platform::kWindows, "the Linux-only tests start the Linux stub"},
-      {Difference::kSmallDisk, Platform::kWindows, "the Linux-only tests start the Linux stub"},
+      {Difference::kSignals, Platform::kWindows,
+       "the Linux-only tests start the Linux stub; Ctrl-C reaches the Windows stub as a console "
+       "event, tested on a terminal through wine in tests/wine/console_test.cpp"},
+      {Difference::kTerminal, Platform::kWindows,
+       "the Linux-only tests start the Linux stub; the Windows stub on wine's console is tested in "
+       "tests/wine/console_test.cpp"},
+      {Difference::kSmallDisk, Platform::kWindows,
+       "a disk that fills up needs a small file system mounted for the run, which the tests cannot "
+       "mount; the Windows layer ends a write short on ERROR_DISK_FULL as the Linux one on ENOSPC"},
   };
   return lacks;
 }

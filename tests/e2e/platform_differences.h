@@ -20,6 +20,7 @@ enum class Difference {
   kUnicodeNames,        // code page 437 letters of a stored name become Unicode in the host's name
   kLongNameCharacters,  // names may hold characters an 8.3 name may not (; ] and the like)
   kWindowsNames,        // names hold no < > : " | ? * and end in no dot or space; CONIN$ is a device
+  kWideCommandLine,     // the command line is read as Unicode, and a folder code page 437 cannot write is refused
   kDriveLetters,        // a drive letter names a drive of the host (wine's Z: is the host's root)
   kSignals,             // a run can be interrupted by a signal (tests/e2e/linux_only_test.cpp)
   kTerminal,            // a run can be given a terminal (tests/e2e/linux_only_test.cpp)

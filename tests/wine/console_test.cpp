@@ -106,6 +106,24 @@ TEST(WindowsInterrupt, ControlCAtTheQuestionEndsItsLine) {
   EXPECT_EQ(test::ReadFile(folder.path() + "/out/BIG.BIN"), "old");
 }
 
+// On a console the question takes one key press, without Enter.
+TEST(WindowsConsole, TheQuestionTakesOneKeyPressWithoutEnter) {
+  test::TempDir folder;
+  test::WriteFile(folder.path() + "/A.TXT", "new");
+  test::ProcessResult made = test::RunProcess(
+      {SFXTOOL_PATH, "create", "-q", "--stub", SFX_WINDOWS_DIR "/sfxstub-win64.exe", "SETUP.EXE", "A.TXT"},
+      folder.path());
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  fs::create_directory(folder.path() + "/out");
+  test::WriteFile(folder.path() + "/out/A.TXT", "old");
+  TerminalRun run = RunOnTerminal({"wine", folder.path() + "/SETUP.EXE", "out"}, folder.path(), "[Y/N]:", "xy");
+  // No Enter was typed: x is passed over, y answers. (Wine's terminal shows the typed keys as well
+  // as the program's echo of them.)
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_NE(run.console.find("Expanding A.TXT"), std::string::npos) << run.console;
+  EXPECT_EQ(test::ReadFile(folder.path() + "/out/A.TXT"), "new");
+}
+
 // On a console the code page 437 characters show as themselves, a control byte as its glyph.
 TEST(WindowsConsole, ShowsTheBarsBlocksAndTheGlyphsOfControlBytes) {
   test::TempDir folder;

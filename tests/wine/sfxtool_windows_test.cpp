@@ -29,7 +29,9 @@ std::string Binary() {
 // A folder with the inputs every case starts from.
 void Prepare(const std::string& folder) {
   const std::map<std::string, std::string> files = {
-      {"a.txt", "the first file\r\n"}, {"data.bin", Binary()}, {"Long Name.text", "long\n"}};
+      {"a.txt", "the first file\r\n"}, {"data.bin", Binary()}, {"Long Name.text", "long\n"},
+      {"\u0401\u0436/inner.txt", "inner"}};
+  fs::create_directory(folder + "/\u0401\u0436");  // a folder named in Cyrillic letters
   for (const auto& [name, bytes] : files) {
     test::WriteFile(folder + "/" + name, bytes);
     utimbuf times{kSourceTime, kSourceTime};
@@ -82,6 +84,7 @@ TEST(SfxtoolOnWindows, GivesWhatSfxtoolOnLinuxGives) {
       {{"create", "-q", "--archive-only", "-m", "11", "PLAIN.ARC", "data.bin"},
        {"attach", stub, "PLAIN.ARC", "SETUP.EXE"},
        {"test", "-q", "SETUP.EXE"}},
+      {{"create", "-q", stub, "-r", "R.EXE", "\u0401\u0436"}, {"extract", "-q", "-d", "\u041F\u0430\u043F\u043A\u0430", "R.EXE"}},
       {{"list", "missing.exe"}},
       {{"create", "--strict-names", stub, "X.EXE", "Long Name.text"}},
       {{"test", "a.txt"}},

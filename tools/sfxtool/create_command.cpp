@@ -21,6 +21,7 @@
 #include "pack/pack_error.h"
 #include "pack/pack_member.h"
 #include "pack/self_extracting.h"
+#include "platform/tool_platform.h"
 #include "progress_line.h"
 #include "stub_file.h"
 #include "tool_error.h"
@@ -140,9 +141,9 @@ using InputFile = PackSource;
 std::vector<std::string> FilesBelow(const std::string& directory) {
   std::vector<std::string> files;
   std::error_code error;
-  std::filesystem::recursive_directory_iterator walk(directory, error), end;
+  std::filesystem::recursive_directory_iterator walk(PathOf(directory), error), end;
   for (; !error && walk != end; walk.increment(error)) {
-    if (walk->is_regular_file(error)) files.push_back(walk->path().string());
+    if (walk->is_regular_file(error)) files.push_back(Utf8Of(walk->path()));
   }
   if (error) throw ToolError(directory, error.message());
   std::sort(files.begin(), files.end());
@@ -153,7 +154,7 @@ std::vector<std::string> ExpandOperands(std::span<const std::string> operands, b
   std::vector<std::string> files;
   for (const std::string& operand : operands) {
     std::error_code error;
-    if (!std::filesystem::is_directory(operand, error)) {
+    if (!std::filesystem::is_directory(PathOf(operand), error)) {
       files.push_back(operand);
       continue;
     }

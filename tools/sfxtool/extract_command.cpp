@@ -50,7 +50,7 @@ class NeverOverwriteDos : public ForwardingDos {
 
 void EnterDirectory(const std::string& directory) {
   std::error_code error;
-  std::filesystem::create_directories(directory, error);
+  std::filesystem::create_directories(PathOf(directory), error);
   if (error) throw ToolError(directory, error.message());
   ChangeDirectory(directory);
 }
@@ -73,7 +73,7 @@ int RunExtract(std::span<const std::string> args) {
 
   ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
   // The walk opens the file again by its path, which must survive the change of directory.
-  std::string absolute = std::filesystem::absolute(file.path).string();
+  std::string absolute = Utf8Of(std::filesystem::absolute(PathOf(file.path)));
   if (directory) EnterDirectory(*directory);
 
   uint8_t walkStatus = 0;

@@ -12,6 +12,7 @@
 #include "pack/dos_datetime.h"
 #include "pack/pack_error.h"
 #include "pack/pack_member.h"
+#include "platform/tool_platform.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -50,7 +51,7 @@ class ParallelPacker {
     uint64_t total = 0;
     for (const PackSource& source : sources_) {
       std::error_code error;
-      const uintmax_t size = std::filesystem::file_size(source.path, error);
+      const uintmax_t size = std::filesystem::file_size(PathOf(source.path), error);
       if (!error) total += size;
     }
     auto shown = std::chrono::steady_clock::now() - kProgressInterval;

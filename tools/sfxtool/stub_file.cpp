@@ -47,7 +47,7 @@ std::string FindStub(const std::string& platform) {
   std::string beside = directory + known->fileName;
   if (Exists(beside)) return beside;
   std::string installed =
-      (std::filesystem::path(directory) / "../lib/sfxtool" / known->fileName).lexically_normal().string();
+      Utf8Of((PathOf(directory) / "../lib/sfxtool" / known->fileName).lexically_normal());
   if (Exists(installed)) return installed;
   throw ToolError("", "no stub for " + platform + ": neither " + beside + " nor " + installed +
                           " exists (--stub PATH names one)");

@@ -9,6 +9,7 @@
 #include "pack/archive_reader.h"
 #include "pack/cp437.h"
 #include "platform/host_dos.h"
+#include "platform/tool_platform.h"
 #include "progress_line.h"
 #include "read_progress_dos.h"
 #include "startup/stub_main.h"
@@ -73,7 +74,7 @@ int RunTest(std::span<const std::string> args) {
     throw ToolError("", "test needs one FILE (see sfxtool test --help)");
   }
   ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
-  std::string absolute = std::filesystem::absolute(file.path).string();
+  std::string absolute = Utf8Of(std::filesystem::absolute(PathOf(file.path)));
 
   uint8_t walkStatus = 0;
   std::vector<CheckedMember> checked;

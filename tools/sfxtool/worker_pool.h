@@ -17,7 +17,7 @@ namespace sfx {
 class WorkerPool {
  public:
   explicit WorkerPool(unsigned threads);
-  // Stop.
+  // Stops the threads, as Stop does.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

@@ -1,4 +1,4 @@
-// The stub's entry on the host: its fields image, the host's DOS layer, and termination.
+// The stub's entry on the host: the arguments as a command tail, the host's DOS layer, and termination.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,28 +6,10 @@
 #include <cstring>
 
 #include "platform/host_dos.h"
+#include "platform/stub_fields_image.h"
 #include "startup/stub_main.h"
 
 namespace {
-
-// The tag and the two fields, at a fixed place in the stub's image. Written into a copy of the stub
-// by whatever appends an archive, and read at run time: volatile keeps the compiler from folding the
-// build-time values into the code.
-struct FieldsImage {
-  uint8_t tag[16];
-  uint8_t archiveOffset[4];
-  uint8_t selfName[13];
-};
-__attribute__((used)) volatile FieldsImage gFieldsImage = {
-    {'s', 'f', 'x', 's', 't', 'u', 'b', '-', 'f', 'i', 'e', 'l', 'd', 's', 0, 1}, {0, 0, 0, 0}, {0}};
-
-sfx::StubFields ReadFields() {
-  sfx::StubFields fields;
-  for (int i = 0; i < 4; ++i) fields.archiveOffset |= uint32_t{gFieldsImage.archiveOffset[i]} << (8 * i);
-  for (int i = 0; i < 13; ++i) fields.selfName[i] = gFieldsImage.selfName[i];
-  fields.selfName[12] = 0;
-  return fields;
-}
 
 // An argument that begins with a slash is a switch to the command tail. A host path such as /srv/out
 // must not become one (nor /www/out the switch /W): an argument that holds a second slash, or names
@@ -56,6 +38,6 @@ int main(int argc, char** argv) {
   ssize_t pathLength = readlink("/proc/self/exe", ownPath, sizeof ownPath - 1);
   ownPath[pathLength > 0 ? pathLength : 0] = 0;
   sfx::HostDos dos(tail, ownPath);
-  dos.Terminate(sfx::StubMain(dos, ReadFields()));
+  dos.Terminate(sfx::StubMain(dos, sfx::ReadStubFields()));
   return 0;
 }

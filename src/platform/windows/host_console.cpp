@@ -76,13 +76,14 @@ bool HostConsole::ReadKeyWithEcho(uint8_t& key) {
 bool HostConsole::ReadConsoleKey(uint8_t& key) {
   DWORD saved;
   if (!GetConsoleMode(input_, &saved)) return false;
-  // Kept before the question shows, so that Ctrl-C from the moment it is seen ends its line.
+  // In key mode before the question shows, so that a key typed as soon as it is seen is taken
+  // as it is, and Ctrl-C from that moment ends its line.
   KeepConsoleModeToRestore(input_, saved);
-  Flush();
   // Keys one at a time without Enter, and no echo by the console: the echo is ours. Ctrl-C stays a
   // console event.
   SetConsoleMode(input_, (saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
                              ENABLE_PROCESSED_INPUT);
+  Flush();
   bool got = false;
   for (;;) {
     wchar_t character;

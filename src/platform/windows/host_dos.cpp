@@ -133,13 +133,14 @@ struct HostDos::State {
       InterruptBlock block;
       ForgetPartialOutput(file.handle);
     }
-    if (!keep) {
-      MarkForDeletion(file.handle);
-    } else if (file.stamped && !SetFileTime(file.handle, nullptr, &file.stamp, &file.stamp)) {
+    // A discarded file goes by its handle, so that only the file made here goes; by name only when
+    // the file system cannot mark it.
+    const bool marked = !keep && MarkForDeletion(file.handle);
+    if (keep && file.stamped && !SetFileTime(file.handle, nullptr, &file.stamp, &file.stamp)) {
       error = DosErrorFromWindows(GetLastError());
     }
     if (!CloseHandle(file.handle) && error == 0) error = DosErrorFromWindows(GetLastError());
-    if (!keep && file.writtenPath != nullptr) DeleteFileW(file.writtenPath);  // where marking failed
+    if (!keep && !marked && file.writtenPath != nullptr) DeleteFileW(file.writtenPath);
     if (keep && file.replacedPath != nullptr &&
         !MoveFileExW(file.writtenPath, file.replacedPath, MOVEFILE_REPLACE_EXISTING)) {
       if (error == 0) error = DosErrorFromWindows(GetLastError());
@@ -266,7 +267,7 @@ DosResult HostDos::Create(const char* path, uint16_t) {
     // A link, a directory, a read-only file, a device and the file being extracted from (which is
     // open for reading) are never written.
     if (!usable) return {kDosAccessDenied, 0};
-    static WidePath beside;
+    static WidePath beside;  // 64 KB, off the stack; the layer serves one thread
     output.handle = state_->CreateBeside(target, attributes, beside);
     if (output.handle != INVALID_HANDLE_VALUE) {
       output.writtenPath = CopyOf(beside.text);

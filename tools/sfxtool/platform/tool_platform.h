@@ -3,6 +3,7 @@
 // the atomic write (file_io.h) belong to this module too.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ namespace sfx {
 
 // The command's arguments after the program's name, as UTF-8.
 std::vector<std::string> CommandArguments(int argc, char** argv);
+
+// A UTF-8 path as the C++ library's path, and back. On Windows the library would read a narrow
+// string in the ANSI code page, which lacks most characters.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
 
 // The path of the running executable; empty when the system does not tell.
 std::string OwnExecutablePath();

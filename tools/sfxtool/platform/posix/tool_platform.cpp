@@ -14,6 +14,9 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+std::filesystem::path PathOf(const std::string& utf8) { return utf8; }
+std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
+
 std::string OwnExecutablePath() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -19,6 +19,9 @@ std::vector<std::string> CommandArguments(int, char**) {
   return arguments;
 }
 
+std::filesystem::path PathOf(const std::string& utf8) { return WideFromUtf8(utf8); }
+std::string Utf8Of(const std::filesystem::path& path) { return Utf8FromWide(path.wstring()); }
+
 std::string OwnExecutablePath() {
   std::wstring path(32768, L'\0');
   DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
