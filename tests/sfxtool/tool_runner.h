@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +22,10 @@ namespace sfx::tool_test {
 using Bytes = std::vector<uint8_t>;
 
 struct ToolRun {
-  int status = -1;
+  int status = -1;  // -1 when a signal ended it
   std::string out;
   std::string err;
+  int signal = 0;  // the signal that ended it
 };
 
 inline Bytes ReadBytes(const std::filesystem::path& path) {
@@ -74,6 +76,12 @@ class ToolSandbox {
 
   // sfxtool (the built one, or a copy at tool) with args, run in the work directory with TZ=UTC.
   ToolRun Run(const std::vector<std::string>& args, const std::string& tool = SFXTOOL_PATH) const {
+    return Finish(Start(args, tool));
+  }
+
+  // Run in two steps, for a test that acts while the tool runs. The tool starts with the signals
+  // that end a program taking their default course, whatever the test runner was given.
+  pid_t Start(const std::vector<std::string>& args, const std::string& tool = SFXTOOL_PATH) const {
     std::string outPath = (root_ / "stdout").string();
     std::string errPath = (root_ / "stderr").string();
     pid_t child = fork();
@@ -84,15 +92,27 @@ class ToolSandbox {
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(err, 2);
+      sigset_t ending;
+      sigemptyset(&ending);
+      for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::signal(signal, SIG_DFL);
+        sigaddset(&ending, signal);
+      }
+      sigprocmask(SIG_UNBLOCK, &ending, nullptr);
       std::vector<char*> argv = {const_cast<char*>(tool.c_str())};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
       execv(tool.c_str(), argv.data());
       _exit(127);
     }
+    return child;
+  }
+
+  ToolRun Finish(pid_t child) const {
     int status = 0;
     waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(outPath), ReadText(errPath)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(root_ / "stdout"), ReadText(root_ / "stderr"),
+            WIFSIGNALED(status) ? WTERMSIG(status) : 0};
   }
 
  private:

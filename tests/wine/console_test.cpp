@@ -1,6 +1,7 @@
 // The Windows stub on a console, as wine gives it one on a terminal: what it shows, and Ctrl-C,
 // which reaches it as a console event. The file of the member being written goes, a file it was to
-// replace stays as it was, and the program ends with STATUS_CONTROL_C_EXIT.
+// replace stays as it was, and the program ends with STATUS_CONTROL_C_EXIT. sfxtool.exe on Ctrl-C
+// during create leaves no output and no temporary file.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -104,6 +105,30 @@ TEST(WindowsInterrupt, ControlCAtTheQuestionEndsItsLine) {
   EXPECT_NE(run.console.find('\n', question), std::string::npos) << run.console;
   EXPECT_EQ(run.console.find("Expanding"), std::string::npos);
   EXPECT_EQ(test::ReadFile(folder.path() + "/out/BIG.BIN"), "old");
+}
+
+TEST(WindowsInterrupt, ControlCDuringCreateLeavesNoOutputAndNoTemporary) {
+  test::TempDir folder;
+  std::vector<std::string> command = {"wine", SFX_WINDOWS_DIR "/sfxtool.exe", "create", "-m", "best", "-j", "1",
+                                      "out/SETUP.EXE"};
+  // Text from a small alphabet, which every method packs: long enough to pack that Ctrl-C, typed
+  // when the progress line shows its first share, comes while the output is written. (Wine's
+  // terminal shows the line a character at a time, between cursor sequences.)
+  for (uint32_t member = 0; member < 4; ++member) {
+    std::string text(8000000, ' ');
+    uint32_t state = member + 1;
+    for (char& c : text) {
+      state = state * 1103515245 + 12345;
+      c = "abcdefgh \n"[(state >> 16) % 10];
+    }
+    const std::string name = "part" + std::to_string(member) + ".txt";
+    test::WriteFile(folder.path() + "/" + name, text);
+    command.push_back(name);
+  }
+  fs::create_directory(folder.path() + "/out");
+  TerminalRun run = RunOnTerminal(command, folder.path(), "%", "\x03");
+  EXPECT_EQ(run.status, kControlCExitStatus) << run.console;
+  EXPECT_TRUE(fs::is_empty(folder.path() + "/out")) << run.console;
 }
 
 // On a console the question takes one key press, without Enter.

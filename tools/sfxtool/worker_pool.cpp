@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/tool_platform.h"
+
 namespace sfx {
 
 namespace {
@@ -31,7 +33,7 @@ struct Batch {
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) {
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  for (unsigned i = 0; i < threads; ++i) threads_.push_back(StartWorkerThread([this] { Work(); }));
 }
 
 WorkerPool::~WorkerPool() { Stop(); }

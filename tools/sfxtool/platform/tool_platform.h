@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sfx {
@@ -34,5 +36,9 @@ bool StandardOutputIsTerminal();
 // Whether standard error is a terminal; if so, it is made ready for the progress line's carriage
 // return and erase-to-end-of-line sequence.
 bool PrepareStandardErrorForProgress();
+
+// A thread for work that leaves the signals which end the program to the main thread, whose cleanup
+// of a temporary output (file_io.h) then never runs while that temporary is half kept.
+std::thread StartWorkerThread(std::function<void()> body);
 
 }  // namespace sfx

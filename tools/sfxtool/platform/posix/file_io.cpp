@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/posix/interrupt_cleanup.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -73,10 +74,12 @@ struct AtomicFileWriter::Temporary {
   std::string path;  // the file to make
   std::string name;  // the temporary file; empty once renamed or removed
   int fd = -1;
+  RemovedOnInterrupt removedOnInterrupt;
 
   [[noreturn]] void Fail(int error) {
     if (fd >= 0) close(std::exchange(fd, -1));
     unlink(name.c_str());
+    removedOnInterrupt.Forget();
     name.clear();
     errno = error;
     FailWithErrno(path);
@@ -88,11 +91,13 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : temporary_(std::ma
   std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   temporary_->path = path;
   temporary_->name = directory + "." + BaseName(path) + ".XXXXXX";
+  EndingSignalsHeld held;
   temporary_->fd = mkstemp(temporary_->name.data());
   if (temporary_->fd < 0) {
     temporary_->name.clear();
     FailWithErrno(path);
   }
+  temporary_->removedOnInterrupt.Keep(temporary_->name, temporary_->fd);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -116,6 +121,7 @@ void AtomicFileWriter::Commit(mode_t mode) {
   if (fsync(temporary.fd) != 0) temporary.Fail(errno);
   if (close(std::exchange(temporary.fd, -1)) != 0) temporary.Fail(errno);
   if (rename(temporary.name.c_str(), temporary.path.c_str()) != 0) temporary.Fail(errno);
+  temporary.removedOnInterrupt.Forget();
   temporary.name.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/windows/interrupt_cleanup.h"
 #include "platform/windows/wide_path.h"
 #include "tool_error.h"
 
@@ -83,12 +84,14 @@ struct AtomicFileWriter::Temporary {
   std::string path;       // the file to make
   std::wstring name;      // the temporary file; empty once renamed or removed
   HANDLE file = INVALID_HANDLE_VALUE;
+  RemovedOnInterrupt removedOnInterrupt;
 
   [[noreturn]] void Fail() {
     DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
     DeleteFileW(name.c_str());
+    removedOnInterrupt.Forget();
     name.clear();
     SetLastError(error);
     FailWithLastError(path);
@@ -98,16 +101,19 @@ struct AtomicFileWriter::Temporary {
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : temporary_(std::make_unique<Temporary>()) {
   temporary_->path = path;
   const std::wstring target = WidePathOf(path);
+  InterruptCleanupHeld held;
   for (unsigned attempt = 0; attempt < 100 && temporary_->file == INVALID_HANDLE_VALUE; ++attempt) {
     temporary_->name = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
-    temporary_->file = CreateFileW(temporary_->name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion only, so that an interrupt can delete it while it is written.
+    temporary_->file = CreateFileW(temporary_->name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (temporary_->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (temporary_->file == INVALID_HANDLE_VALUE) {
     temporary_->name.clear();
     FailWithLastError(path);
   }
+  temporary_->removedOnInterrupt.Keep(temporary_->name);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -135,6 +141,7 @@ void AtomicFileWriter::Commit(mode_t) {
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     temporary.Fail();
   }
+  temporary.removedOnInterrupt.Forget();
   temporary.name.clear();
 }
 
