@@ -193,28 +193,35 @@ void WriteOldFile(const std::string& path) {
 TEST_F(LinuxOnlyRun, ASignalDuringAReplacementLeavesTheOldFile) {
   MakeProgram(ArchiveBuilder().Member(LargeRunMember("BIG.BIN")).EndMarker().bytes());
   for (int signal : {SIGINT, SIGTERM}) {
-    WriteOldFile(dir / "run/out/BIG.BIN");
-    const std::string before = Identity(dir / "run/out/BIG.BIN");
-    pid_t child = Start({program, "out", "/W"}, dir / "run", "/dev/null");
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Tree(dir / "run/out").size() < 2) {
-      if (waitpid(child, nullptr, WNOHANG) == child) {
-        FAIL() << "ended before writing the new file";
+    // The member expands in milliseconds: on a busy machine the run may end before the signal is
+    // sent, which shows nothing either way, so such a run is made again.
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      WriteOldFile(dir / "run/out/BIG.BIN");
+      const std::string before = Identity(dir / "run/out/BIG.BIN");
+      pid_t child = Start({program, "out", "/W"}, dir / "run", "/dev/null");
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      bool ended = false;
+      while (!ended && Tree(dir / "run/out").size() < 2) {
+        ended = waitpid(child, nullptr, WNOHANG) == child;
+        if (std::chrono::steady_clock::now() > giveUp) {
+          kill(child, SIGKILL);
+          waitpid(child, nullptr, 0);
+          FAIL() << "the new file never appeared";
+        }
       }
-      if (std::chrono::steady_clock::now() > giveUp) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        FAIL() << "the new file never appeared";
-      }
+      if (ended) continue;
+      kill(child, signal);
+      int status = 0;
+      waitpid(child, &status, 0);
+      if (WIFEXITED(status)) continue;
+      caught = true;
+      EXPECT_EQ(WTERMSIG(status), signal);
+      EXPECT_EQ(ReadFile(dir / "run/out/BIG.BIN"), "old bytes");
+      EXPECT_EQ(Identity(dir / "run/out/BIG.BIN"), before);
+      EXPECT_EQ(Tree(dir / "run/out"), std::set<std::string>{"BIG.BIN"});
     }
-    kill(child, signal);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "ended on its own: the member was too small to catch";
-    EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_EQ(ReadFile(dir / "run/out/BIG.BIN"), "old bytes");
-    EXPECT_EQ(Identity(dir / "run/out/BIG.BIN"), before);
-    EXPECT_EQ(Tree(dir / "run/out"), std::set<std::string>{"BIG.BIN"});
+    EXPECT_TRUE(caught) << "the signal never came while the member was written";
   }
 }
 
