@@ -41,19 +41,7 @@ rm -rf "$work"
 mkdir -p "$work/times" "$work/members" "$work/out"
 cd "$work"
 
-# Elapsed microseconds of one process, standard output sent to the file given first.
-measure() {
-  perl -MTime::HiRes=time -e '
-    my $out = shift;
-    open(STDOUT, ">", $out) or die "$out: $!";
-    my $start = time;
-    system { $ARGV[0] } @ARGV;
-    my $elapsed = time - $start;
-    die "@ARGV: status $?\n" if $?;
-    printf STDERR "%d\n", $elapsed * 1e6;' "$@"
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-size_of() { wc -c < "$1" | tr -d ' '; }
+. "$root/bench/timing.sh"
 
 levels="1 6 9"
 for corpus in $CORPORA; do
