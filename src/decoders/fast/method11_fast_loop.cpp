@@ -94,7 +94,11 @@ inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const Method11
     std::memcpy(out, &word, sizeof word);
     std::memcpy(&word, source + 8, sizeof word);
     std::memcpy(out + 8, &word, sizeof word);
-    if (length > 16) CopyWords(out + 16, source + 16, length - 16);
+    std::memcpy(&word, source + 16, sizeof word);
+    std::memcpy(out + 16, &word, sizeof word);
+    std::memcpy(&word, source + 24, sizeof word);
+    std::memcpy(out + 24, &word, sizeof word);
+    if (length > 32) CopyWords(out + 32, source + 32, length - 32);
   } else if (distance == 1) {
     const uint64_t repeated = source[0] * uint64_t{0x0101010101010101};
     for (unsigned done = 0; done < length; done += 8) std::memcpy(out + done, &repeated, 8);
@@ -198,7 +202,7 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
     }
     // The match and the words its copy writes past it must fit; the bit-at-a-time path takes the
     // ones that do not, with their room rule.
-    if (length + 16 > static_cast<size_t>(outEnd - out)) break;
+    if (length + 32 > static_cast<size_t>(outEnd - out)) break;
     TakeCodeBits(codeBits, acc, accBits, held);
 
     if (held < 8) held += 8;
