@@ -33,6 +33,8 @@ constexpr unsigned kLongestWalkedCode = 29;
 // The widest distances: every match of a call that starts with this much output behind it.
 constexpr unsigned kMostExtraBits = 7;
 constexpr uint32_t kWideFrom = 64u << (kMostExtraBits - 1);
+// A match this long or shorter is copied without a loop.
+constexpr unsigned kShortMatch = 32;
 
 constexpr uint32_t LiteralEntry(unsigned bytes, unsigned count, unsigned codeBits) {
   return codeBits | bytes << kValueShift | count << kLiteralCountShift;
@@ -75,30 +77,41 @@ inline uint8_t* CopyFromWindow(uint8_t* out, const Method11State& state, unsigne
   return out + length;
 }
 
-// A match of `length` bytes from `distance` back; the room holds 16 bytes more than the match.
+// Four words without a loop test, as most matches are short, then the rest; the source must not
+// overlap the first word written.
+inline void CopyShortFirst(uint8_t* out, const uint8_t* source, unsigned length) {
+  for (unsigned done = 0; done < kShortMatch; done += 8) {
+    uint64_t word;
+    std::memcpy(&word, source + done, sizeof word);
+    std::memcpy(out + done, &word, sizeof word);
+  }
+  if (length > kShortMatch) CopyWords(out + kShortMatch, source + kShortMatch, length - kShortMatch);
+}
+
+// A match of `length` bytes from `distance` back; the room holds kShortMatch bytes more than the
+// match. With calls of a few KB, about half the matches read the window.
 inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const Method11State& state,
                           unsigned distance, unsigned length) {
   const unsigned written = static_cast<unsigned>(out - callStart);
-  if (distance > written) [[unlikely]] {
-    const unsigned before = distance - written;
+  const bool inWindow = distance > written;
+  const unsigned before = distance - written;
+  const unsigned from = (state.windowStart - before) & kWindowMask;
+  // The usual cases in one: a source within this call's output that lies a word or more back, or one
+  // within the window that does not run past the end of its ring or into this call's output.
+  const bool plain = inWindow ? length <= before && from + length <= kM11WindowSize : distance >= 8;
+  if (plain) [[likely]] {
+    CopyShortFirst(out, inWindow ? state.window + from : out - distance, length);
+    return out + length;
+  }
+  if (inWindow) {
     const unsigned fromWindow = before < length ? before : length;
     out = CopyFromWindow(out, state, before, fromWindow);
     length -= fromWindow;
     if (length == 0) return out;
   }
   const uint8_t* source = out - distance;
-  if (distance >= 8) [[likely]] {
-    // Most matches are short: two words without a loop test, then the rest.
-    uint64_t word;
-    std::memcpy(&word, source, sizeof word);
-    std::memcpy(out, &word, sizeof word);
-    std::memcpy(&word, source + 8, sizeof word);
-    std::memcpy(out + 8, &word, sizeof word);
-    std::memcpy(&word, source + 16, sizeof word);
-    std::memcpy(out + 16, &word, sizeof word);
-    std::memcpy(&word, source + 24, sizeof word);
-    std::memcpy(out + 24, &word, sizeof word);
-    if (length > 32) CopyWords(out + 32, source + 32, length - 32);
+  if (distance >= 8) {
+    CopyWords(out, source, length);
   } else if (distance == 1) {
     const uint64_t repeated = source[0] * uint64_t{0x0101010101010101};
     for (unsigned done = 0; done < length; done += 8) std::memcpy(out + done, &repeated, 8);
@@ -202,7 +215,7 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
     }
     // The match and the words its copy writes past it must fit; the bit-at-a-time path takes the
     // ones that do not, with their room rule.
-    if (length + 32 > static_cast<size_t>(outEnd - out)) break;
+    if (length + kShortMatch > static_cast<size_t>(outEnd - out)) break;
     TakeCodeBits(codeBits, acc, accBits, held);
 
     if (held < 8) held += 8;
