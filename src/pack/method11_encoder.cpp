@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 
 #include "pack/method11_code_tree.h"
 #include "pack/method11_parse.h"
@@ -17,16 +18,23 @@ struct LevelEffort {
   SearchEffort search;
   bool lazy;
   unsigned cheapestPasses;  // 0: one lazy (or greedy) parse
+  // The search of the cheapest parses that only settle the code for the last one.
+  SearchEffort settling;
 };
+
+constexpr SearchEffort kNoSettling = {};
 
 constexpr LevelEffort kLevels[] = {
-    {{4, 4, 16}, false, 0},   {{4, 8, 32}, false, 0},    {{4, 8, 32}, true, 0},
-    {{3, 16, 64}, true, 0},   {{3, 32, 128}, true, 0},   {{3, 128, 255}, true, 0},
-    {{3, 32, 64}, false, 2},  {{3, 128, 128}, false, 2}, {{3, 256, 255}, false, 2},
+    {{4, 4, 16}, false, 0, kNoSettling},
+    {{4, 8, 32}, false, 0, kNoSettling},
+    {{4, 8, 32}, true, 0, kNoSettling},
+    {{3, 16, 64}, true, 0, kNoSettling},
+    {{3, 32, 128}, true, 0, kNoSettling},
+    {{3, 128, 255}, true, 0, kNoSettling},
+    {{3, 32, 64}, false, 2, {3, 16, 32}},
+    {{3, 128, 128}, false, 2, {3, 16, 32}},
+    {{3, 256, 255}, false, 3, {3, 8, 32}},
 };
-
-// The search of the cheapest parses that only settle the code for the last one.
-constexpr SearchEffort kSettlingSearch = {3, 16, 32};
 
 // The lazy parse of a member is priced by the code of a lazy parse of its first bytes.
 constexpr size_t kPilotSize = size_t{1} << 18;
@@ -46,34 +54,50 @@ LazyPrices GuessedPrices() {
   return prices;
 }
 
-SymbolBits GuessedBits() {
-  SymbolBits bits;
-  bits.fill(8);
-  std::fill(bits.begin() + kEndSymbol + 1, bits.end(), 9);
-  return bits;
+SymbolPrices GuessedSymbolPrices() {
+  SymbolPrices prices;
+  prices.fill(kBitPrice * 8);
+  std::fill(prices.begin() + kEndSymbol + 1, prices.end(), kBitPrice * 9);
+  return prices;
 }
 
 // Symbols the code leaves out are priced a little above its dearest one.
-SymbolBits BitsOf(const CodeTree& tree) {
-  const uint32_t dearest = *std::max_element(tree.codeLength.begin(), tree.codeLength.end());
-  SymbolBits bits;
-  for (unsigned symbol = 0; symbol < kSymbolCount; ++symbol) {
-    bits[symbol] = tree.codeLength[symbol] != 0 ? tree.codeLength[symbol] : dearest + 2;
-  }
-  return bits;
+uint32_t LeftOutPrice(const CodeTree& tree) {
+  return kBitPrice * (*std::max_element(tree.codeLength.begin(), tree.codeLength.end()) + 2u);
 }
 
-LazyPrices PricesOf(const SymbolUses& uses, const SymbolBits& bits) {
+SymbolPrices CodePricesOf(const CodeTree& tree) {
+  SymbolPrices prices;
+  for (unsigned symbol = 0; symbol < kSymbolCount; ++symbol) {
+    prices[symbol] = tree.codeLength[symbol] != 0 ? kBitPrice * tree.codeLength[symbol] : LeftOutPrice(tree);
+  }
+  return prices;
+}
+
+// Each symbol the parse used is priced by its share of the symbols, at least a bit.
+SymbolPrices SharePricesOf(const SymbolUses& uses, const CodeTree& tree) {
+  double total = 0;
+  for (size_t use : uses) total += static_cast<double>(use);
+  SymbolPrices prices;
+  for (unsigned symbol = 0; symbol < kSymbolCount; ++symbol) {
+    const double bits = uses[symbol] != 0 ? std::log2(total / static_cast<double>(uses[symbol])) : 0;
+    prices[symbol] = uses[symbol] != 0 ? std::max(kBitPrice, static_cast<uint32_t>(std::lround(bits * kBitPrice)))
+                                       : LeftOutPrice(tree);
+  }
+  return prices;
+}
+
+LazyPrices PricesOf(const SymbolUses& uses, const SymbolPrices& symbolPrices) {
   LazyPrices prices;
-  uint64_t literalBits = 0;
+  uint64_t literalPrice = 0;
   uint64_t literals = 0;
   for (unsigned byte = 0; byte < 256; ++byte) {
-    literalBits += uint64_t{uses[byte]} * bits[byte];
+    literalPrice += uint64_t{uses[byte]} * symbolPrices[byte];
     literals += uses[byte];
   }
-  prices.literal = literals == 0 ? 16 * 8 : static_cast<uint32_t>(literalBits * 16 / literals);
+  prices.literal = literals == 0 ? kBitPrice * 8 : static_cast<uint32_t>(literalPrice / literals);
   for (unsigned length = 0; length <= kMaxMatch; ++length) {
-    prices.length[length] = 16 * bits[MatchSymbol(std::max(length, kMinMatch))];
+    prices.length[length] = symbolPrices[MatchSymbol(std::max(length, kMinMatch))];
   }
   return prices;
 }
@@ -230,23 +254,25 @@ std::vector<uint8_t> Method11Encoder::Encode(std::span<const uint8_t> data,
     if (effort.lazy && data.size() > kPilotSize) {
       const auto pilotData = data.first(kPilotSize);
       const Parsed pilot = Finish(pilotData, LazyParse({text, 0, 0, kPilotSize}, effort.search, true, prices, {}));
-      prices = PricesOf(UsesOf(pilotData, pilot.tokens), BitsOf(pilot.tree));
+      prices = PricesOf(UsesOf(pilotData, pilot.tokens), CodePricesOf(pilot.tree));
     }
     parsed = Finish(data, ParseInStretches(data, text, runTasks_, report, [&](const Stretch& stretch, const ProgressReport& tell) {
       return LazyParse(stretch, effort.search, effort.lazy, prices, tell);
     }));
   } else {
     // The first passes only settle the code, so they search less; the last one searches as deep
-    // as the level says.
+    // as the level says. The second is priced by the first one's code, later ones by the symbols'
+    // shares of the parse before: whole code lengths settle after a pass, shares go on finding
+    // cheaper parses.
     const unsigned passes = effort.cheapestPasses;
-    SymbolBits bits = GuessedBits();
+    SymbolPrices prices = GuessedSymbolPrices();
     for (unsigned pass = 0; pass < passes; ++pass) {
-      const SearchEffort& search = pass + 1 == passes ? effort.search : kSettlingSearch;
+      const SearchEffort& search = pass + 1 == passes ? effort.search : effort.settling;
       const ProgressReport passReport = PassReport(report, data.size(), pass, passes);
       parsed = Finish(data, ParseInStretches(data, text, runTasks_, passReport, [&](const Stretch& stretch, const ProgressReport& tell) {
-        return CheapestParse(stretch, search, bits, tell);
+        return CheapestParse(stretch, search, prices, tell);
       }));
-      bits = BitsOf(parsed.tree);
+      prices = pass == 0 ? CodePricesOf(parsed.tree) : SharePricesOf(UsesOf(data, parsed.tokens), parsed.tree);
     }
   }
   std::vector<uint8_t> packed = Write(data, parsed);

@@ -76,7 +76,7 @@ std::vector<Token> LazyParse(const Stretch& stretch, const SearchEffort& effort,
     finder.Find(stretch.At(position), LargestDistanceAt(position), matches);
     for (const Match& match : matches) {
       const int64_t gain = int64_t{match.length} * prices.literal - prices.length[match.length] -
-                           16 * int64_t{DistanceBits(position, match.distance)};
+                           int64_t{kBitPrice} * DistanceBits(position, match.distance);
       if (gain > choice.gain) choice = {match.length, match.distance, gain};
     }
     return choice;
@@ -114,7 +114,7 @@ std::vector<Token> LazyParse(const Stretch& stretch, const SearchEffort& effort,
 // which bounds the memory of the costs. A match of niceLength or more is taken at once and the
 // positions it covers are not parsed, which keeps long repeats fast.
 std::vector<Token> CheapestParse(const Stretch& stretch, const SearchEffort& effort,
-                                 const SymbolBits& bits, const ProgressReport& report) {
+                                 const SymbolPrices& prices, const ProgressReport& report) {
   MatchFinder finder = FinderFor(stretch, effort);
 
   constexpr uint32_t kUnreached = UINT32_MAX;
@@ -134,7 +134,7 @@ std::vector<Token> CheapestParse(const Stretch& stretch, const SearchEffort& eff
       const size_t position = blockStart + offset;
       const uint32_t here = cost[offset];
       const size_t at = stretch.At(position);
-      const uint32_t literal = here + bits[stretch.text[at]];
+      const uint32_t literal = here + prices[stretch.text[at]];
       if (literal < cost[offset + 1]) {
         cost[offset + 1] = literal;
         reachedBy[offset + 1] = {1, 0};
@@ -145,10 +145,10 @@ std::vector<Token> CheapestParse(const Stretch& stretch, const SearchEffort& eff
       unsigned length = kMinMatch;
       unsigned longest = 0;
       for (const Match& match : matches) {
-        const uint32_t base = here + DistanceBits(position, match.distance);
+        const uint32_t base = here + kBitPrice * DistanceBits(position, match.distance);
         longest = static_cast<unsigned>(std::min<size_t>(match.length, blockLeft));
         for (; length <= longest; ++length) {
-          const uint32_t total = base + bits[length + kMatchLengthBias];
+          const uint32_t total = base + prices[length + kMatchLengthBias];
           if (total < cost[offset + length]) {
             cost[offset + length] = total;
             reachedBy[offset + length] = {static_cast<uint16_t>(length),

@@ -45,6 +45,6 @@ std::vector<Token> LazyParse(const Stretch& stretch, const SearchEffort& effort,
 // The stretch should begin at a multiple of 65536 bytes, where the parse starts a block anyway:
 // then it parses about as it would have as part of a longer one.
 std::vector<Token> CheapestParse(const Stretch& stretch, const SearchEffort& effort,
-                                 const SymbolBits& bits, const ProgressReport& report);
+                                 const SymbolPrices& prices, const ProgressReport& report);
 
 }  // namespace sfx::method11

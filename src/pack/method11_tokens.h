@@ -33,8 +33,11 @@ struct Match {
   unsigned distance;
 };
 
-// Bits of each symbol under a code.
-using SymbolBits = std::array<uint32_t, kSymbolCount>;
+// Prices are in sixteenths of a bit, finer than whole code lengths.
+inline constexpr uint32_t kBitPrice = 16;
+
+// The price of each symbol.
+using SymbolPrices = std::array<uint32_t, kSymbolCount>;
 
 inline uint32_t OutputCountAt(size_t position) {
   return static_cast<uint32_t>(std::min<size_t>(position + 60, 0xFFFF));

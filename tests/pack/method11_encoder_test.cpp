@@ -191,7 +191,7 @@ TEST(Method11Encoder, PacksTheSameWhateverRunsTheStretchesOfItsParse) {
     for (const auto& task : tasks) threads.emplace_back(task);
     for (auto& thread : threads) thread.join();
   };
-  for (int level : {kDefaultLevel, kSmallestLevel - 2}) {
+  for (int level : {kDefaultLevel, kSmallestLevel - 2, kSmallestLevel}) {
     SCOPED_TRACE(level);
     const auto packed = Method11Encoder(level).Encode(data);
     EXPECT_TRUE(Method11Encoder(level, backwards).Encode(data) == packed);
