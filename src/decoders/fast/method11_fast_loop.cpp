@@ -26,9 +26,14 @@ constexpr unsigned kLiteralCountShift = 24;
 constexpr uint32_t kLiteralCountMask = 3u << kLiteralCountShift;
 constexpr uint32_t kMatchFlag = 1u << 26;
 constexpr uint32_t kSubtreeFlag = 1u << 27;
+// A match whose length code leaves the whole of a distance prefix code in the lookup: the entry's
+// low byte counts both codes, the prefix is in bits 16-21, and the length code alone in bits 28-31.
+constexpr uint32_t kPrefixFlag = 1u << 22;
+constexpr unsigned kPrefixShift = 16;
+constexpr unsigned kLengthCodeShift = 28;
 constexpr uint32_t kCodeBitsMask = 0xFF;
-// The longest code the loop walks on from such a pair: with the prefix and extra bits it stays
-// within the 56 bits a refill gives.
+// The longest code the loop walks on from such a pair: with the prefix and extra bits it leaves, of
+// the 56 bits a refill gives, the 12 that the next lookup reads before the next refill.
 constexpr unsigned kLongestWalkedCode = 29;
 // The widest distances: every match of a call that starts with this much output behind it.
 constexpr unsigned kMostExtraBits = 7;
@@ -40,15 +45,12 @@ constexpr uint32_t LiteralEntry(unsigned bytes, unsigned count, unsigned codeBit
   return codeBits | bytes << kValueShift | count << kLiteralCountShift;
 }
 
-// For each 8-bit look-ahead, the prefix code's length in the low byte and above it the prefix, or
-// with the widest extra bits the distance that those bits add to.
-template <bool kWide>
-inline constexpr std::array<uint32_t, 256> kPrefixStep = [] {
-  std::array<uint32_t, 256> steps{};
+// For each 8-bit look-ahead, the prefix code's length in the low byte and the prefix above it.
+inline constexpr std::array<uint16_t, 256> kPrefixStep = [] {
+  std::array<uint16_t, 256> steps{};
   for (unsigned lookAhead = 0; lookAhead < 256; ++lookAhead) {
     const unsigned prefix = method11::PrefixValue[lookAhead];
-    const unsigned value = kWide ? (prefix << kMostExtraBits) + 1 : prefix;
-    steps[lookAhead] = method11::PrefixLength[prefix] | value << 8;
+    steps[lookAhead] = static_cast<uint16_t>(method11::PrefixLength[prefix] | prefix << 8);
   }
   return steps;
 }();
@@ -157,7 +159,7 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
   uint64_t acc = bits;  // the stream from the current bit on; clear above accBits
   unsigned accBits = held;
   const uint8_t* next = in;  // the first byte not yet in acc
-  // A step uses at most 40 + 8 + 7 bits, so acc (56 bits or more after a refill) always covers the
+  // A step uses at most 29 + 8 + 7 bits, so acc (56 bits or more after a refill) always covers the
   // held bits, and the bytes taken never pass `next`.
   auto refill = [&] {
     uint64_t word;
@@ -189,8 +191,20 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
     }
     unsigned codeBits = entry & kCodeBitsMask;
     unsigned length;
+    unsigned prefix;
     if (entry & kMatchFlag) {
-      length = entry >> kValueShift & 0xFFFF;
+      length = entry >> kValueShift & 0xFF;
+      if (length + kShortMatch > static_cast<size_t>(outEnd - out)) break;
+      if (entry & kPrefixFlag) {
+        const unsigned lengthBits = entry >> kLengthCodeShift;
+        held = (held - lengthBits) & 15;
+        if (held < 8) held += 8;
+        held -= codeBits - lengthBits;
+        acc >>= codeBits;
+        accBits -= codeBits;
+        prefix = entry >> kPrefixShift & 63;
+        goto extraBitsStep;
+      }
     } else if (entry & kSubtreeFlag) {
       uint16_t word;
       unsigned node = entry >> kValueShift & 0xFFFF;
@@ -210,21 +224,23 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
         continue;
       }
       length = symbol - kMatchLengthBias;
+      // The match and the words its copy writes past it must fit; the bit-at-a-time path takes the
+      // ones that do not, with their room rule.
+      if (length + kShortMatch > static_cast<size_t>(outEnd - out)) break;
     } else {
       break;
     }
-    // The match and the words its copy writes past it must fit; the bit-at-a-time path takes the
-    // ones that do not, with their room rule.
-    if (length + kShortMatch > static_cast<size_t>(outEnd - out)) break;
     TakeCodeBits(codeBits, acc, accBits, held);
-
     if (held < 8) held += 8;
-    const uint32_t step = kPrefixStep<kWide>[acc & 0xFF];
-    const unsigned prefixBits = step & kCodeBitsMask;
-    held -= prefixBits;
-    acc >>= prefixBits;
-    accBits -= prefixBits;
-
+    {
+      const uint32_t step = kPrefixStep[acc & 0xFF];
+      const unsigned prefixBits = step & kCodeBitsMask;
+      held -= prefixBits;
+      acc >>= prefixBits;
+      accBits -= prefixBits;
+      prefix = step >> 8;
+    }
+  extraBitsStep:
     unsigned extraBits = kMostExtraBits;
     if constexpr (!kWide) {
       const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - callStart);
@@ -236,7 +252,7 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
     held -= extraBits;
     acc >>= extraBits;
     accBits -= extraBits;
-    const unsigned distance = kWide ? (step >> 8) + extra : ((step >> 8) << extraBits) + extra + 1;
+    const unsigned distance = (prefix << extraBits) + extra + 1;
     entry = fastTable[acc & kLookupMask];
     out = CopyMatch(out, callStart, state, distance, length);
     refill();
@@ -273,10 +289,19 @@ void Method11PrepareFastLoop(Method11State& state) {
       if (word & kLeafFlag) {
         const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
         if (symbol == kEndSymbol) continue;
-        const uint32_t entry = symbol < kEndSymbol
-                                   ? LiteralEntry(symbol, 1, depth)
-                                   : depth | (symbol - kMatchLengthBias) << kValueShift | kMatchFlag;
-        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.fastTable[index] = entry;
+        if (symbol < kEndSymbol) {
+          const uint32_t entry = LiteralEntry(symbol, 1, depth);
+          for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.fastTable[index] = entry;
+          continue;
+        }
+        const uint32_t match = (symbol - kMatchLengthBias) << kValueShift | kMatchFlag | depth << kLengthCodeShift;
+        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) {
+          const unsigned prefix = method11::PrefixValue[index >> depth & 0xFF];
+          const unsigned prefixBits = method11::PrefixLength[prefix];
+          state.fastTable[index] = depth + prefixBits <= kM11LookupBits
+                                       ? match | (depth + prefixBits) | prefix << kPrefixShift | kPrefixFlag
+                                       : match | depth;
+        }
       } else if (depth < kM11LookupBits) {
         pending[top++] = {word, bits, static_cast<uint8_t>(depth)};
       } else {
