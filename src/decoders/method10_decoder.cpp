@@ -1,9 +1,10 @@
 #include "decoders/method10_decoder.h"
 
-#include <bit>
 #include <cstring>
 
 #include "decoders/decoder_contract.h"
+#include "decoders/method10_fast_loop.h"
+#include "decoders/method10_rules.h"
 #include "decoders/method10_state.h"
 #include "decoders/plain_bytes.h"
 #include "decoders/state_copy.h"
@@ -13,12 +14,6 @@ namespace sfx {
 namespace {
 
 constexpr uint8_t kMarker = kRunMarker;
-constexpr uint8_t kFlaggedMode = 1;
-constexpr uint8_t kSharedMode = 0;
-constexpr int16_t kSharedModeThreshold = 375;  // entry codes among the last 500 that select shared mode
-constexpr uint8_t kAgeUsed = 4;
-constexpr uint8_t kAgeNew = 2;
-constexpr uint16_t kStackSize = kMethod10EntryCount + 1;
 
 enum ResumeState : uint16_t {
   kBetweenCodes = 0,
@@ -28,66 +23,10 @@ enum ResumeState : uint16_t {
   kWriteRun = 4,
   kMiddleByte = 5,
   kLastPiece = 6,
+  // Only within a call: the working copy is handed to the fast loop, and back.
+  kFastLoop = 7,
+  kAfterFastLoop = 8,
 };
-
-uint16_t WidthLimit(uint8_t codeWidth, uint8_t mode) {
-  return static_cast<uint16_t>((1u << codeWidth) - (mode == kSharedMode ? 256u : 0u));
-}
-
-// Ages every entry from first to last by one, up to the first of age 1, and returns that entry
-// untouched, or 0 if there is none. Eight ages a step.
-uint16_t AgeUpToOne(uint8_t* age, uint16_t first, uint16_t last) {
-  unsigned entry = first;
-  for (; entry + 8 <= last + 1u; entry += 8) {
-    uint64_t ages;
-    std::memcpy(&ages, age + entry, sizeof ages);
-    const uint64_t notOne = ages ^ kLowBytes;
-    const uint64_t ones = (notOne - kLowBytes) & ~notOne & kHighBits;
-    if (ones != 0) {
-      // Only the lowest flag is sure, and it is the one wanted; the ages before it are at least 2.
-      const unsigned before = static_cast<unsigned>(std::countr_zero(ones)) / 8;
-      ages -= kLowBytes & ((uint64_t{1} << 8 * before) - 1);
-      std::memcpy(age + entry, &ages, sizeof ages);
-      return static_cast<uint16_t>(entry + before);
-    }
-    ages -= kLowBytes;  // every age is at least 2: no byte borrows from the next
-    std::memcpy(age + entry, &ages, sizeof ages);
-  }
-  for (; entry <= last; ++entry) {
-    if (age[entry] == 1) return static_cast<uint16_t>(entry);
-    --age[entry];
-  }
-  return 0;
-}
-
-// Picks the slot for a new entry once the dictionary is full: the first entry of lowest age after the
-// hand, stopping early at an entry that has aged out. Every entry passed ages by one. Ages run from 1
-// to 4 (new entries get 2, used ones 4, a sweep stops at the first 1 or leaves all at least 1), so the
-// first age of 1 after the hand is the lowest.
-uint16_t RecycleSweep(Method10State& state, uint16_t& sweepHand) {
-  uint8_t* const age = state.entryAge;
-  const uint16_t hand = sweepHand;
-  uint16_t one = AgeUpToOne(age, static_cast<uint16_t>(hand + 1), kMethod10EntryCount);
-  if (one == 0) one = AgeUpToOne(age, 1, hand);
-  if (one != 0) {
-    age[one] = 0;
-    sweepHand = one;
-    return one;
-  }
-  // All aged once round to the hand, which stays: the first of the lowest age, as the ages kept
-  // their order.
-  unsigned lowestAge = 257;
-  uint16_t victim = 0;
-  uint16_t entry = hand;
-  do {
-    entry = entry == kMethod10EntryCount ? 1 : entry + 1;
-    if (age[entry] < lowestAge) {
-      lowestAge = age[entry];
-      victim = entry;
-    }
-  } while (entry != hand);
-  return victim;
-}
 
 }  // namespace
 
@@ -98,7 +37,7 @@ void Method10Init(void* workArea) {
   Method10Scalars& s = state.scalars;
   s.codeWidth = 1;
   s.widthLimit = 2;
-  s.mode = kFlaggedMode;
+  s.mode = kM10FlaggedMode;
   s.highestEntry = 0;
   s.prevCode = 0;
   s.sweepHand = 1;
@@ -117,6 +56,15 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
   auto& state = *static_cast<Method10State*>(workArea);
   Method10Scalars stored;
   StateCopy(&stored, &state.scalars, sizeof stored);
+  const uint16_t offered = *inCount;
+  const uint16_t roomOnEntry = *outCount;
+  const uint8_t* in = input;
+  uint16_t inLeft = offered;
+  uint8_t* out = output;
+  uint16_t room = roomOnEntry;
+  const bool inputEnds = (lastFlag & 0xFF) != 0;
+
+load:
   // The working copy lives in locals, whose addresses never escape, so that they stay in registers
   // although every output byte is written through a pointer that could alias anything.
   uint8_t codeWidth = stored.codeWidth;
@@ -138,14 +86,6 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
   uint16_t bitCount = stored.bitCount;
   uint16_t resumeState = stored.resumeState;
 
-  const uint16_t offered = *inCount;
-  const uint16_t roomOnEntry = *outCount;
-  const uint8_t* in = input;
-  uint16_t inLeft = offered;
-  uint8_t* out = output;
-  uint16_t room = roomOnEntry;
-  const bool inputEnds = (lastFlag & 0xFF) != 0;
-
   switch (resumeState) {
     case kFlagBit:
       goto flagBit;
@@ -159,6 +99,8 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       goto middleByte;
     case kLastPiece:
       goto lastPiece;
+    case kAfterFastLoop:
+      goto readCode;
     default:
       break;
   }
@@ -170,13 +112,19 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       goto suspend;
     }
 
+    if (inLeft >= kM10FastInput && room >= kM10FastRoom) {
+      resumeState = kFastLoop;
+      goto suspend;
+    }
+  readCode:
+
     if (inLeft >= 3) {
       // A whole code (at most 1 + 13 bits behind up to 7 used ones) lies within the next three bytes:
       // take it in one step. Between codes this leaves the same bitPos and consumed bytes as the
       // piecewise reading below, which is only needed where the input may run out inside a code.
       const uint32_t window = (in[0] | (in[1] << 8) | (in[2] << 16)) >> bitPos;
       unsigned used;
-      if (mode == kFlaggedMode) {
+      if (mode == kM10FlaggedMode) {
         flagBit = window & 1u;
         const unsigned width = flagBit ? codeWidth : 8u;
         curCode = static_cast<int16_t>((window >> 1) & ((1u << width) - 1));
@@ -192,7 +140,7 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
     }
 
     bitCount = codeWidth;
-    if (mode == kFlaggedMode) {
+    if (mode == kM10FlaggedMode) {
     flagBit:
       if (inLeft == 0) {
         if (inputEnds) goto complete;
@@ -251,7 +199,7 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
     }
 
   valueRead:
-    if (mode == kSharedMode) {
+    if (mode == kM10SharedMode) {
       curCode = static_cast<int16_t>(curCode - 256);
     } else if (flagBit == 0) {
       curCode = static_cast<int16_t>(-curCode - 1);
@@ -267,7 +215,7 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       // is one byte short of full; the string then starts with FFh.
       int16_t link = curCode;
       uint16_t depth = 0;
-      uint8_t* const stackEnd = state.decodeStack + kStackSize;
+      uint8_t* const stackEnd = state.decodeStack + kM10StackSize;
       // The string's first eight bytes also gather in a register, last of them on top, so that a
       // short string goes out without reading back the bytes just stored.
       uint64_t head = 0;
@@ -276,7 +224,7 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
           link = 0;
           break;
         }
-        state.entryAge[link] = kAgeUsed;
+        state.entryAge[link] = kM10AgeUsed;
         const uint8_t suffix = state.suffixByte[link];
         stackEnd[-1 - depth++] = suffix;
         head = head >> 8 | uint64_t{suffix} << 56;
@@ -308,7 +256,7 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         // Plain bytes go straight out up to the next marker; the last of them is what a run repeats.
         const uint16_t most = stackDepth < room ? stackDepth : room;
         const uint16_t plain =
-            CopyPlain(state.decodeStack + kStackSize, stackDepth, most, out, room);
+            CopyPlain(state.decodeStack + kM10StackSize, stackDepth, most, out, room);
         if (plain == 0) {
           --stackDepth;
           markerPending = 1;
@@ -321,7 +269,7 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         continue;
       }
       {
-        const uint8_t count = state.decodeStack[kStackSize - stackDepth--];
+        const uint8_t count = state.decodeStack[kM10StackSize - stackDepth--];
         if (count == 0) {
           *out++ = kMarker;
           --room;
@@ -353,25 +301,25 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
       entryRefCount = static_cast<int16_t>(entryRefCount + slot);
       if (++historyPos == kMethod10HistoryLength) historyPos = 0;
 
-      const uint8_t wantedMode = entryRefCount < kSharedModeThreshold ? kFlaggedMode : kSharedMode;
+      const uint8_t wantedMode = entryRefCount < kM10SharedModeThreshold ? kM10FlaggedMode : kM10SharedMode;
       if (wantedMode != mode) {
         mode = wantedMode;
-        widthLimit = WidthLimit(codeWidth, mode);
+        widthLimit = M10WidthLimit(codeWidth, mode);
       }
 
       uint16_t entry;
       if (highestEntry == kMethod10EntryCount) {
-        entry = RecycleSweep(state, sweepHand);
+        entry = M10RecycleSweep(state.entryAge, sweepHand);
       } else {
         entry = ++highestEntry;
         if (highestEntry >= widthLimit) {
           ++codeWidth;
-          widthLimit = WidthLimit(codeWidth, mode);
+          widthLimit = M10WidthLimit(codeWidth, mode);
         }
       }
       state.prefixCode[entry] = prevCode;
       state.suffixByte[entry] = static_cast<uint8_t>(firstByte);
-      state.entryAge[entry] = kAgeNew;
+      state.entryAge[entry] = kM10AgeNew;
     }
     prevCode = curCode;
   }
@@ -395,6 +343,13 @@ suspend:
   stored.flagBit = flagBit;
   stored.bitCount = bitCount;
   stored.resumeState = resumeState;
+  if (resumeState == kFastLoop) {
+    // The fast loop stops at a code boundary where the piecewise reading takes over for at least one
+    // code (input or room is short, or an end code is next), or with a string to write.
+    stored.resumeState =
+        Method10FastLoop(state, stored, in, inLeft, out, room) ? kWriteString : kAfterFastLoop;
+    goto load;
+  }
   StateCopy(&state.scalars, &stored, sizeof stored);
   *inCount = static_cast<uint16_t>(offered - inLeft);
   *outCount = static_cast<uint16_t>(roomOnEntry - room);

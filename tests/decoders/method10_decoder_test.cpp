@@ -314,13 +314,22 @@ TEST(Method10Decode, AnySplitOfInputAndRoomGivesTheSameBytes) {
       EXPECT_TRUE(single.completed);
       EXPECT_EQ(single.output, data) << "one byte of input and room per call, size " << size;
     }
-    for (int split = 0; split < 6; ++split) {
+    // Room just above what a whole short code needs makes longer strings and runs overrun it, so
+    // that codes taken whole hand their strings on to the piecewise writing.
+    struct Split {
+      size_t maxChunk;
+      unsigned minRoom, maxRoom;
+    };
+    const Split splits[] = {{5000, 1, 2}, {3, 1, 4096}, {5000, 1, 4096}, {3, 1, 2},
+                            {5000, 1, 4096}, {3, 1, 4096}, {5000, 16, 40}, {65024, 14, 300}};
+    for (size_t split = 0; split < std::size(splits); ++split) {
+      const Split& limits = splits[split];
       auto work = std::make_unique<WorkArea>(random());
-      const size_t maxChunk = split % 2 ? 3 : 5000;
-      const unsigned maxRoom = split % 3 == 0 ? 2 : 4096;
       auto result = test::RunBlockDecoder(
-          work->Call(), packed, [&] { return 1 + random() % maxChunk; },
-          [&] { return static_cast<uint16_t>(1 + random() % maxRoom); });
+          work->Call(), packed, [&] { return 1 + random() % limits.maxChunk; },
+          [&] {
+            return static_cast<uint16_t>(limits.minRoom + random() % (limits.maxRoom - limits.minRoom + 1));
+          });
       EXPECT_TRUE(result.completed);
       EXPECT_EQ(result.output, data) << "size " << size << ", split " << split;
     }
