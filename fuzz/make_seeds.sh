@@ -50,6 +50,12 @@ for sample in TEXT RUNS SKEWED; do
 done
 "$build/sfxtool" create -m 8 --max-bits 9 "$work/RUNS9.EXE" "$work/RUNS.BIN" >/dev/null
 { printf '\005\000'; packed "$work/RUNS9.EXE"; } >seeds/lzw8_decoder/RUNS9
+# Method 11 output of more than one call's room, so that later calls start with matches that reach
+# the widest distances and the window.
+cat ../demo/NUMBERS.TXT "$work/TEXT.TXT" >"$work/LONG.TXT"
+touch -d "2024-05-06 12:00:00" "$work/LONG.TXT"
+"$build/sfxtool" create -m 11 "$work/LONG11.EXE" "$work/LONG.TXT" >/dev/null
+{ printf '\001\000'; packed "$work/LONG11.EXE"; } >seeds/method11_decoder/LONG
 
 # Whole runs: every method with two members and comments, under different flags.
 flags=0

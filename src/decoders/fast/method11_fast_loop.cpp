@@ -17,29 +17,40 @@ constexpr uint16_t kMatchLengthBias = 254;
 constexpr uint32_t kLookupMask = (1u << kM11LookupBits) - 1;
 constexpr unsigned kWindowMask = kM11WindowSize - 1;
 
-// A fastTable entry: the literal bytes (first in the low byte) or the match length in the low 16
-// bits, the bits its codes take in bits 16-20, how many literals in bits 24-25, and a match flag.
-// Zero: a code the loop leaves to the bit-at-a-time path (the end symbol, or longer than the table).
-constexpr unsigned kCodeBitsShift = 16;
+// A fastTable entry: the bits its codes take in the low byte, so that the bit buffer shifts by the
+// entry itself; the literal bytes (first in the lower byte), the match length or the pair a longer
+// code leads to in bits 8-23; how many literals in bits 24-25, or a flag for a match or a pair.
+// Zero: a code the loop leaves to the bit-at-a-time path (the end symbol, or longer than it walks).
+constexpr unsigned kValueShift = 8;
 constexpr unsigned kLiteralCountShift = 24;
 constexpr uint32_t kLiteralCountMask = 3u << kLiteralCountShift;
 constexpr uint32_t kMatchFlag = 1u << 26;
-// A longer code: the pair its first kM11LookupBits bits lead to, in the low 16 bits.
 constexpr uint32_t kSubtreeFlag = 1u << 27;
-// The longest code the loop walks on from such a pair: with the prefix and extra bits it stays
-// within the 56 bits a refill gives.
-constexpr unsigned kLongestWalkedCode = 40;
+// A match whose length code leaves the whole of a distance prefix code in the lookup: the entry's
+// low byte counts both codes, the prefix is in bits 16-21, and the length code alone in bits 28-31.
+constexpr uint32_t kPrefixFlag = 1u << 22;
+constexpr unsigned kPrefixShift = 16;
+constexpr unsigned kLengthCodeShift = 28;
+constexpr uint32_t kCodeBitsMask = 0xFF;
+// The longest code the loop walks on from such a pair: with the prefix and extra bits it leaves, of
+// the 56 bits a refill gives, the 12 that the next lookup reads before the next refill.
+constexpr unsigned kLongestWalkedCode = 29;
+// The widest distances: every match of a call that starts with this much output behind it.
+constexpr unsigned kMostExtraBits = 7;
+constexpr uint32_t kWideFrom = 64u << (kMostExtraBits - 1);
+// A match this long or shorter is copied without a loop.
+constexpr unsigned kShortMatch = 32;
 
 constexpr uint32_t LiteralEntry(unsigned bytes, unsigned count, unsigned codeBits) {
-  return bytes | codeBits << kCodeBitsShift | count << kLiteralCountShift;
+  return codeBits | bytes << kValueShift | count << kLiteralCountShift;
 }
 
-// The prefix and its code length in one lookup: prefix in the low byte, length in the high one.
+// For each 8-bit look-ahead, the prefix code's length in the low byte and the prefix above it.
 inline constexpr std::array<uint16_t, 256> kPrefixStep = [] {
   std::array<uint16_t, 256> steps{};
   for (unsigned lookAhead = 0; lookAhead < 256; ++lookAhead) {
     const unsigned prefix = method11::PrefixValue[lookAhead];
-    steps[lookAhead] = static_cast<uint16_t>(prefix | method11::PrefixLength[prefix] << 8);
+    steps[lookAhead] = static_cast<uint16_t>(method11::PrefixLength[prefix] | prefix << 8);
   }
   return steps;
 }();
@@ -54,24 +65,49 @@ inline void CopyWords(uint8_t* out, const uint8_t* source, unsigned count) {
   }
 }
 
-// A match of `length` bytes from `distance` back; sources before this call's output come from the
-// window ring (its words may read a few bytes past the ring, into the tree, and those bytes are
-// written over at once).
+// The part of a match whose source lies before this call's output, from the window ring (its words
+// may read a few bytes past the ring, into the tree, and those bytes are written over at once).
+inline uint8_t* CopyFromWindow(uint8_t* out, const Method11State& state, unsigned before, unsigned length) {
+  const unsigned from = (state.windowStart - before) & kWindowMask;
+  const unsigned toRingEnd = kM11WindowSize - from;
+  if (length <= toRingEnd) {
+    CopyWords(out, state.window + from, length);
+  } else {
+    CopyWords(out, state.window + from, toRingEnd);
+    CopyWords(out + toRingEnd, state.window, length - toRingEnd);
+  }
+  return out + length;
+}
+
+// Four words without a loop test, as most matches are short, then the rest; the source must not
+// overlap the first word written.
+inline void CopyShortFirst(uint8_t* out, const uint8_t* source, unsigned length) {
+  for (unsigned done = 0; done < kShortMatch; done += 8) {
+    uint64_t word;
+    std::memcpy(&word, source + done, sizeof word);
+    std::memcpy(out + done, &word, sizeof word);
+  }
+  if (length > kShortMatch) CopyWords(out + kShortMatch, source + kShortMatch, length - kShortMatch);
+}
+
+// A match of `length` bytes from `distance` back; the room holds kShortMatch bytes more than the
+// match. With calls of a few KB, about half the matches read the window.
 inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const Method11State& state,
                           unsigned distance, unsigned length) {
   const unsigned written = static_cast<unsigned>(out - callStart);
-  if (distance > written) {
-    const unsigned before = distance - written;
+  const bool inWindow = distance > written;
+  const unsigned before = distance - written;
+  const unsigned from = (state.windowStart - before) & kWindowMask;
+  // The usual cases in one: a source within this call's output that lies a word or more back, or one
+  // within the window that does not run past the end of its ring or into this call's output.
+  const bool plain = inWindow ? length <= before && from + length <= kM11WindowSize : distance >= 8;
+  if (plain) [[likely]] {
+    CopyShortFirst(out, inWindow ? state.window + from : out - distance, length);
+    return out + length;
+  }
+  if (inWindow) {
     const unsigned fromWindow = before < length ? before : length;
-    const unsigned from = (state.windowStart - before) & kWindowMask;
-    const unsigned toRingEnd = kM11WindowSize - from;
-    if (fromWindow <= toRingEnd) {
-      CopyWords(out, state.window + from, fromWindow);
-    } else {
-      CopyWords(out, state.window + from, toRingEnd);
-      CopyWords(out + toRingEnd, state.window, fromWindow - toRingEnd);
-    }
-    out += fromWindow;
+    out = CopyFromWindow(out, state, before, fromWindow);
     length -= fromWindow;
     if (length == 0) return out;
   }
@@ -87,15 +123,147 @@ inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const Method11
   return out + length;
 }
 
-// Writes the one or two literals of a fastTable entry and uses their bits.
-inline void TakeLiterals(uint32_t entry, uint8_t*& out, uint64_t& acc, unsigned& accBits, unsigned& held) {
-  const unsigned codeBits = (entry >> kCodeBitsShift) & 31;
-  const uint16_t literals = static_cast<uint16_t>(entry);
-  std::memcpy(out, &literals, sizeof literals);
-  out += entry >> kLiteralCountShift & 3;
+// Uses the bits of a code: `held` follows the bit-at-a-time reading, which takes two bytes whenever
+// a code needs a bit and none is held.
+inline void TakeCodeBits(unsigned codeBits, uint64_t& acc, unsigned& accBits, unsigned& held) {
   held = (held - codeBits) & 15;
   acc >>= codeBits;
   accBits -= codeBits;
+}
+
+// Writes the one or two literals of a fastTable entry and uses their bits.
+inline void TakeLiterals(uint32_t entry, uint8_t*& out, uint64_t& acc, unsigned& accBits, unsigned& held) {
+  const uint16_t literals = static_cast<uint16_t>(entry >> kValueShift);
+  std::memcpy(out, &literals, sizeof literals);
+  out += entry >> kLiteralCountShift & 3;
+  TakeCodeBits(entry & kCodeBitsMask, acc, accBits, held);
+}
+
+// The bits come from a 64-bit word refilled without a branch at every step. The bit-at-a-time
+// reading takes two bytes whenever a code needs a bit and none is held, and one byte before a
+// prefix (fewer than 8 held) or extra bits (fewer than needed held); `held` follows those rules, and
+// the bytes it implies are worked out from it when the loop ends. kWide: every match of the call
+// has the widest extra bits.
+template <bool kWide>
+void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint8_t* inEnd, uint8_t*& outPosition,
+              const uint8_t* outEnd, const uint8_t* callStart, uint16_t entryCount, uint32_t& bits,
+              unsigned& heldBits) {
+  // Locals, not the callers' variables: the bytes written could otherwise alias them.
+  const uint8_t* in = inPosition;
+  uint8_t* out = outPosition;
+  unsigned held = heldBits;
+  const uint32_t* const fastTable = state.fastTable;
+  const uint16_t* const tree = state.tree;
+  const uint8_t* const start = in;
+  const unsigned heldAtStart = held;
+  uint64_t acc = bits;  // the stream from the current bit on; clear above accBits
+  unsigned accBits = held;
+  const uint8_t* next = in;  // the first byte not yet in acc
+  // A step uses at most 29 + 8 + 7 bits, so acc (56 bits or more after a refill) always covers the
+  // held bits, and the bytes taken never pass `next`.
+  auto refill = [&] {
+    uint64_t word;
+    std::memcpy(&word, next, sizeof word);
+    acc |= word << accBits;
+    next += (63 - accBits) >> 3;
+    accBits |= 56;
+  };
+  refill();
+  // The entry of the next code, looked up as soon as its bits are known; a refill adds bits only
+  // above the 12 it was looked up from.
+  uint32_t entry = fastTable[acc & kLookupMask];
+  while (inEnd - next >= kM11FastInput && outEnd - out >= kM11FastRoom) {
+    if (entry & kLiteralCountMask) {
+      // Up to three lookups of literals from one refill: they take at most 36 of its 56 bits, leave
+      // the 12 of the next lookup, and write six bytes of the room.
+      TakeLiterals(entry, out, acc, accBits, held);
+      entry = fastTable[acc & kLookupMask];
+      if (entry & kLiteralCountMask) {
+        TakeLiterals(entry, out, acc, accBits, held);
+        entry = fastTable[acc & kLookupMask];
+        if (entry & kLiteralCountMask) {
+          TakeLiterals(entry, out, acc, accBits, held);
+          entry = fastTable[acc & kLookupMask];
+        }
+      }
+      refill();
+      continue;
+    }
+    unsigned codeBits = entry & kCodeBitsMask;
+    unsigned length;
+    unsigned prefix;
+    if (entry & kMatchFlag) {
+      length = entry >> kValueShift & 0xFF;
+      if (length + kShortMatch > static_cast<size_t>(outEnd - out)) break;
+      if (entry & kPrefixFlag) {
+        const unsigned lengthBits = entry >> kLengthCodeShift;
+        held = (held - lengthBits) & 15;
+        if (held < 8) held += 8;
+        held -= codeBits - lengthBits;
+        acc >>= codeBits;
+        accBits -= codeBits;
+        prefix = entry >> kPrefixShift & 63;
+        goto extraBitsStep;
+      }
+    } else if (entry & kSubtreeFlag) {
+      uint16_t word;
+      unsigned node = entry >> kValueShift & 0xFFFF;
+      do {
+        word = tree[node + (acc >> codeBits & 1)];
+        node = word;
+        ++codeBits;
+      } while (!(word & kLeafFlag) && codeBits < kLongestWalkedCode);
+      if (!(word & kLeafFlag)) break;
+      const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
+      if (symbol == kEndSymbol) break;
+      if (symbol < kEndSymbol) {
+        *out++ = static_cast<uint8_t>(symbol);
+        TakeCodeBits(codeBits, acc, accBits, held);
+        refill();
+        entry = fastTable[acc & kLookupMask];
+        continue;
+      }
+      length = symbol - kMatchLengthBias;
+      // The match and the words its copy writes past it must fit; the bit-at-a-time path takes the
+      // ones that do not, with their room rule.
+      if (length + kShortMatch > static_cast<size_t>(outEnd - out)) break;
+    } else {
+      break;
+    }
+    TakeCodeBits(codeBits, acc, accBits, held);
+    if (held < 8) held += 8;
+    {
+      const uint32_t step = kPrefixStep[acc & 0xFF];
+      const unsigned prefixBits = step & kCodeBitsMask;
+      held -= prefixBits;
+      acc >>= prefixBits;
+      accBits -= prefixBits;
+      prefix = step >> 8;
+    }
+  extraBitsStep:
+    unsigned extraBits = kMostExtraBits;
+    if constexpr (!kWide) {
+      const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - callStart);
+      const int widthAboveTable = static_cast<int>(std::bit_width(outputCount)) - 6;
+      extraBits = widthAboveTable <= 0 ? 0 : widthAboveTable >= 7 ? 7 : widthAboveTable;
+    }
+    if (held < extraBits) held += 8;
+    const unsigned extra = static_cast<unsigned>(acc) & ((1u << extraBits) - 1);
+    held -= extraBits;
+    acc >>= extraBits;
+    accBits -= extraBits;
+    const unsigned distance = (prefix << extraBits) + extra + 1;
+    entry = fastTable[acc & kLookupMask];
+    out = CopyMatch(out, callStart, state, distance, length);
+    refill();
+  }
+  // The bits used since the start, and the ones now held less those held then, are the bytes taken.
+  const size_t usedBits = static_cast<size_t>(next - start) * 8 + heldAtStart - accBits;
+  in = start + (usedBits + held - heldAtStart) / 8;
+  bits = static_cast<uint32_t>(acc & ((uint64_t{1} << held) - 1));
+  inPosition = in;
+  outPosition = out;
+  heldBits = held;
 }
 
 }  // namespace
@@ -121,14 +289,23 @@ void Method11PrepareFastLoop(Method11State& state) {
       if (word & kLeafFlag) {
         const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
         if (symbol == kEndSymbol) continue;
-        const uint32_t entry = symbol < kEndSymbol
-                                   ? LiteralEntry(symbol, 1, depth)
-                                   : (symbol - kMatchLengthBias) | depth << kCodeBitsShift | kMatchFlag;
-        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.fastTable[index] = entry;
+        if (symbol < kEndSymbol) {
+          const uint32_t entry = LiteralEntry(symbol, 1, depth);
+          for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.fastTable[index] = entry;
+          continue;
+        }
+        const uint32_t match = (symbol - kMatchLengthBias) << kValueShift | kMatchFlag | depth << kLengthCodeShift;
+        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) {
+          const unsigned prefix = method11::PrefixValue[index >> depth & 0xFF];
+          const unsigned prefixBits = method11::PrefixLength[prefix];
+          state.fastTable[index] = depth + prefixBits <= kM11LookupBits
+                                       ? match | (depth + prefixBits) | prefix << kPrefixShift | kPrefixFlag
+                                       : match | depth;
+        }
       } else if (depth < kM11LookupBits) {
         pending[top++] = {word, bits, static_cast<uint8_t>(depth)};
       } else {
-        state.fastTable[bits] = word | depth << kCodeBitsShift | kSubtreeFlag;
+        state.fastTable[bits] = depth | static_cast<uint32_t>(word) << kValueShift | kSubtreeFlag;
       }
     }
   }
@@ -137,111 +314,23 @@ void Method11PrepareFastLoop(Method11State& state) {
   for (uint32_t index = kLookupMask + 1; index-- != 0;) {
     const uint32_t first = state.fastTable[index];
     if ((first & kLiteralCountMask) == 0) continue;
-    const unsigned firstLength = (first >> kCodeBitsShift) & 31;
+    const unsigned firstLength = first & kCodeBitsMask;
     const uint32_t second = state.fastTable[index >> firstLength];
-    const unsigned secondLength = (second >> kCodeBitsShift) & 31;
+    const unsigned secondLength = second & kCodeBitsMask;
     if ((second & kLiteralCountMask) == 0 || secondLength > kM11LookupBits - firstLength) continue;
-    state.fastTable[index] = LiteralEntry((first & 0xFF) | (second & 0xFF) << 8, 2, firstLength + secondLength);
+    state.fastTable[index] = LiteralEntry((first >> kValueShift & 0xFF) | (second >> kValueShift & 0xFF) << 8, 2,
+                                          firstLength + secondLength);
   }
 }
 
-// The bits come from a 64-bit word refilled without a branch at every step. The bit-at-a-time
-// reading takes two bytes whenever a code needs a bit and none is held, and one byte before a
-// prefix (fewer than 8 held) or extra bits (fewer than needed held); `held` follows those rules, and
-// the bytes it implies are worked out from it when the loop ends.
-void Method11FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint8_t* inEnd,
-                      uint8_t*& outPosition, const uint8_t* outEnd, const uint8_t* callStart, uint16_t entryCount,
-                      uint32_t& bits, unsigned& heldBits) {
-  // Locals, not the callers' variables: the bytes written could otherwise alias them.
-  const uint8_t* in = inPosition;
-  uint8_t* out = outPosition;
-  unsigned held = heldBits;
-  const uint32_t* const fastTable = state.fastTable;
-  const uint16_t* const tree = state.tree;
-  const uint8_t* const start = in;
-  const unsigned heldAtStart = held;
-  uint64_t acc = bits;  // the stream from the current bit on; clear above accBits
-  unsigned accBits = held;
-  const uint8_t* next = in;  // the first byte not yet in acc
-  // A step uses at most 40 + 8 + 7 bits, so acc (56 bits or more after a refill) always covers the
-  // held bits, and the bytes taken never pass `next`.
-  while (inEnd - next >= kM11FastInput && outEnd - out >= kM11FastRoom) {
-    uint64_t word;
-    std::memcpy(&word, next, sizeof word);
-    acc |= word << accBits;
-    next += (63 - accBits) >> 3;
-    accBits |= 56;
-
-    const uint32_t entry = fastTable[acc & kLookupMask];
-    unsigned codeBits = (entry >> kCodeBitsShift) & 31;
-    if (entry & kLiteralCountMask) {
-      // Up to three lookups of literals from one refill: they take at most 36 of its 56 bits and
-      // six bytes of the room.
-      TakeLiterals(entry, out, acc, accBits, held);
-      const uint32_t second = fastTable[acc & kLookupMask];
-      if (!(second & kLiteralCountMask)) continue;
-      TakeLiterals(second, out, acc, accBits, held);
-      const uint32_t third = fastTable[acc & kLookupMask];
-      if (third & kLiteralCountMask) TakeLiterals(third, out, acc, accBits, held);
-      continue;
-    }
-    unsigned length;
-    if (entry & kMatchFlag) {
-      length = entry & 0xFFFF;
-    } else if (entry & kSubtreeFlag) {
-      uint16_t word;
-      unsigned node = entry & 0xFFFF;
-      do {
-        word = tree[node + (acc >> codeBits & 1)];
-        node = word;
-        ++codeBits;
-      } while (!(word & kLeafFlag) && codeBits < kLongestWalkedCode);
-      if (!(word & kLeafFlag)) break;
-      const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
-      if (symbol == kEndSymbol) break;
-      if (symbol < kEndSymbol) {
-        *out++ = static_cast<uint8_t>(symbol);
-        held = (held - codeBits) & 15;
-        acc >>= codeBits;
-        accBits -= codeBits;
-        continue;
-      }
-      length = symbol - kMatchLengthBias;
-    } else {
-      break;
-    }
-    // The match and the bytes its words write past it must fit; the bit-at-a-time path takes the
-    // ones that do not, with their room rule.
-    if (length + 8 > static_cast<size_t>(outEnd - out)) break;
-    held = (held - codeBits) & 15;
-    acc >>= codeBits;
-    accBits -= codeBits;
-
-    if (held < 8) held += 8;
-    const unsigned step = kPrefixStep[acc & 0xFF];
-    const unsigned prefix = step & 0xFF;
-    const unsigned prefixBits = step >> 8;
-    held -= prefixBits;
-    acc >>= prefixBits;
-    accBits -= prefixBits;
-
-    const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - callStart);
-    const int widthAboveTable = static_cast<int>(std::bit_width(outputCount)) - 6;
-    const unsigned extraBits = widthAboveTable <= 0 ? 0 : widthAboveTable >= 7 ? 7 : widthAboveTable;
-    if (held < extraBits) held += 8;
-    const unsigned extra = static_cast<unsigned>(acc) & ((1u << extraBits) - 1);
-    held -= extraBits;
-    acc >>= extraBits;
-    accBits -= extraBits;
-    out = CopyMatch(out, callStart, state, (prefix << extraBits) + extra + 1, length);
+void Method11FastLoop(const Method11State& state, const uint8_t*& in, const uint8_t* inEnd, uint8_t*& out,
+                      const uint8_t* outEnd, const uint8_t* callStart, uint16_t entryCount, uint32_t& bits,
+                      unsigned& held) {
+  if (entryCount >= kWideFrom) {
+    FastLoop<true>(state, in, inEnd, out, outEnd, callStart, entryCount, bits, held);
+  } else {
+    FastLoop<false>(state, in, inEnd, out, outEnd, callStart, entryCount, bits, held);
   }
-  // The bits used since the start, and the ones now held less those held then, are the bytes taken.
-  const size_t usedBits = static_cast<size_t>(next - start) * 8 + heldAtStart - accBits;
-  in = start + (usedBits + held - heldAtStart) / 8;
-  bits = static_cast<uint32_t>(acc & ((uint64_t{1} << held) - 1));
-  inPosition = in;
-  outPosition = out;
-  heldBits = held;
 }
 
 }  // namespace sfx
