@@ -9,8 +9,8 @@
 
 namespace sfx {
 
-// Room a step needs: the longest string whose length the tables know, and a word to spare.
-inline constexpr uint16_t kLzwFastRoom = kLzwLengthUnknown + 8;
+// Room below which a fast run is not worth its start.
+inline constexpr uint16_t kLzwFastRoom = 32;
 
 // The working copy of the decoder's scalars that a fast run reads and moves on.
 struct LzwFastWork {

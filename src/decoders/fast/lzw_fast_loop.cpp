@@ -113,7 +113,7 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
       bitOffset = static_cast<uint16_t>(bitOffset + codeWidth);
     }
     codeTaken = true;
-    if (room < kLzwFastRoom) goto stop;
+    if (room == 0) goto stop;
     if (curCode == kClearCode) {
       nextFree = kClearCode;
       codeWidth = kFirstWidth;
@@ -130,17 +130,20 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
       code = prevCode;
       if (code >= nextFree) goto stop;
     }
-    unsigned length;
+    unsigned length = 1;
+    if (code >= kLzwFirstEntry) {
+      length = state.entries[code - kLzwFirstEntry].stringLength;
+      if (length == kLzwLengthUnknown || length < 2) goto stop;
+    }
+    // A string that does not fit the room is written in parts from the stack.
+    if (length + undefined > room) goto stop;
     uint8_t first;
     // Whether the string holds a marker, gathered on the way rather than read back from the output.
     bool marker = undefined && firstByte == kRunMarker;
     if (code < kLzwFirstEntry) {
-      length = 1;
       first = static_cast<uint8_t>(code);
       out[0] = first;
     } else {
-      length = state.entries[code - kLzwFirstEntry].stringLength;
-      if (length == kLzwLengthUnknown || length < 2) goto stop;
       // Entries defined since the last clear; a chain that leaves them, or that does not end at a
       // byte after `length` steps, is left to the code-at-a-time loop.
       const size_t defined = nextFree - kLzwFirstEntry;
