@@ -16,37 +16,33 @@ constexpr uint16_t kReadSlack = 3;
 constexpr uint16_t kByteEntries = 0xFF00;
 
 // Passes the string at `out` through the run stage in place, if what it makes fits the room with a
-// run's last pattern to spare, and tells how many bytes that wrote; else changes nothing.
+// run's last pattern to spare, and tells how many bytes that wrote; else changes nothing. The
+// string holds a marker, or one is pending.
 bool RunStage(uint8_t* out, unsigned length, uint16_t room, uint8_t& lastByte,
               bool& markerPending, unsigned& written) {
-  uint8_t string[kLzwLengthUnknown];
-  std::memcpy(string, out, length);
-  unsigned total = 0;
-  bool pending = markerPending;
-  for (unsigned i = 0; i < length; ++i) {
-    const uint8_t byte = string[i];
-    if (pending) {
-      total += byte == 0 ? 1 : byte - 1u;
-      pending = false;
-    } else if (byte == kRunMarker) {
-      pending = true;
-    } else {
-      ++total;
-    }
+  // The bytes before the first marker stay where they are.
+  unsigned plain = 0;
+  if (!markerPending) {
+    while (plain < length && out[plain] != kRunMarker) ++plain;
   }
-  if (total + 16 > room) return false;
-  uint8_t* at = out;
-  uint8_t last = lastByte;
-  pending = markerPending;
-  for (unsigned i = 0; i < length; ++i) {
-    const uint8_t byte = string[i];
+  uint8_t last = plain != 0 ? out[plain - 1] : lastByte;
+  uint8_t rest[kLzwLengthUnknown];
+  const unsigned restLength = length - plain;
+  std::memcpy(rest, out + plain, restLength);
+  uint8_t* at = out + plain;
+  uint8_t* const end = out + room;
+  bool pending = markerPending;
+  for (unsigned i = 0; i < restLength; ++i) {
+    const uint8_t byte = rest[i];
     if (pending) {
       pending = false;
       if (byte == 0) {
         *at++ = kRunMarker;
         continue;
       }
-      // The byte before the marker is already out once; the count is the whole run.
+      // The byte before the marker is already out once; the count is the whole run. The run, a
+      // byte for each byte still to come and the pattern's spare must fit.
+      if (static_cast<unsigned>(end - at) < byte - 1u + (restLength - i - 1) + 16) return false;
       const uint64_t pattern = kLowBytes * last;
       const uint64_t patterns[2] = {pattern, pattern};
       for (unsigned done = 0; done + 1 < byte; done += 16) std::memcpy(at + done, patterns, 16);
@@ -60,7 +56,7 @@ bool RunStage(uint8_t* out, unsigned length, uint16_t room, uint8_t& lastByte,
   }
   lastByte = last;
   markerPending = pending;
-  written = total;
+  written = static_cast<unsigned>(at - out);
   return true;
 }
 
@@ -73,14 +69,12 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
   const uint8_t* readPos = work.readPos;
   const uint8_t* nextGroupPos = work.nextGroupPos;
   const uint8_t* const inputEnd = work.inputEnd;
-  uint16_t unconsumed = work.unconsumed;
   uint16_t groupBytes = work.groupBytes;
   uint16_t groupLimit = work.groupLimit;
   uint16_t bitOffset = work.bitOffset;
   uint16_t codeWidth = work.codeWidth;
   uint16_t maxCode = work.maxCode;
   const uint16_t codeLimit = work.codeLimit;
-  const uint16_t maxBits = work.maxBits;
   uint16_t nextFree = work.nextFree;
   uint16_t curCode = work.curCode;
   uint16_t prevCode = work.prevCode;
@@ -90,15 +84,15 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
   // The length of prevCode's string, as the tables have it.
   unsigned prevLength =
       prevCode < kLzwFirstEntry ? 1 : state.entries[prevCode - kLzwFirstEntry].stringLength;
-  bool codeTaken = false;
+  // Whether the run stops with a code taken; only the stops before a code is read clear it.
+  bool codeTaken = true;
 
   // The current group's codes are read as words only if the input goes on past its end.
-  if (inputEnd - nextGroupPos < kReadSlack) goto stop;
+  if (inputEnd - nextGroupPos < kReadSlack) goto stopBeforeCode;
   for (;;) {
     if (bitOffset >= groupLimit) {
-      if (inputEnd - nextGroupPos < codeWidth + kReadSlack) goto stop;
+      if (inputEnd - nextGroupPos < codeWidth + kReadSlack) goto stopBeforeCode;
       readPos = nextGroupPos;
-      unconsumed = static_cast<uint16_t>(unconsumed - groupBytes);
       nextGroupPos = readPos + codeWidth;
       groupBytes = codeWidth;
       bitOffset = 0;
@@ -112,14 +106,12 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
       readPos += (shift + codeWidth) >> 3;
       bitOffset = static_cast<uint16_t>(bitOffset + codeWidth);
     }
-    codeTaken = true;
     if (room == 0) goto stop;
     if (curCode == kClearCode) {
       nextFree = kClearCode;
       codeWidth = kFirstWidth;
       maxCode = static_cast<uint16_t>((1u << kFirstWidth) - 1);
       groupLimit = 0;
-      codeTaken = false;
       continue;
     }
 
@@ -180,7 +172,7 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
       ++nextFree;
       if (nextFree > maxCode) {
         ++codeWidth;
-        maxCode = codeWidth == maxBits ? codeLimit : static_cast<uint16_t>((1u << codeWidth) - 1);
+        maxCode = codeWidth == work.maxBits ? codeLimit : static_cast<uint16_t>((1u << codeWidth) - 1);
         groupLimit = 0;
       }
     }
@@ -189,15 +181,17 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
     firstByte = first;
     out += written;
     room = static_cast<uint16_t>(room - written);
-    codeTaken = false;
   }
 
+stopBeforeCode:
+  codeTaken = false;
 stop:
   work.out = out;
   work.room = room;
   work.readPos = readPos;
   work.nextGroupPos = nextGroupPos;
-  work.unconsumed = unconsumed;
+  // The input from the current group's start on is what is left unconsumed.
+  work.unconsumed = static_cast<uint16_t>(inputEnd - nextGroupPos + groupBytes);
   work.groupBytes = groupBytes;
   work.groupLimit = groupLimit;
   work.bitOffset = bitOffset;
