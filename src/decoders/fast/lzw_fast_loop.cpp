@@ -26,9 +26,14 @@ bool RunStage(uint8_t* out, unsigned length, uint16_t room, uint8_t& lastByte,
     while (plain < length && out[plain] != kRunMarker) ++plain;
   }
   uint8_t last = plain != 0 ? out[plain - 1] : lastByte;
-  uint8_t rest[kLzwLengthUnknown];
+  // Words where the room goes on past the string, so that no call is made for a few bytes.
+  uint8_t rest[kLzwLengthUnknown + 7];
   const unsigned restLength = length - plain;
-  std::memcpy(rest, out + plain, restLength);
+  if (length + 8u <= room) {
+    for (unsigned done = 0; done < restLength; done += 8) std::memcpy(rest + done, out + plain + done, 8);
+  } else {
+    std::memcpy(rest, out + plain, restLength);
+  }
   uint8_t* at = out + plain;
   uint8_t* const end = out + room;
   bool pending = markerPending;
