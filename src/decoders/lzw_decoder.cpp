@@ -155,7 +155,8 @@ mainLoop:
         const uint8_t suffix = state.entries[code - kLzwFirstEntry].suffixByte;
         stackEnd[-1 - stackDepth++] = suffix;
         head = head << 8 | suffix;
-        code = static_cast<uint16_t>(state.entries[code - kLzwFirstEntry].prefixEntry + kLzwFirstEntry);
+        const uint16_t prefix = state.entries[code - kLzwFirstEntry].prefixEntry;
+        code = static_cast<uint16_t>(prefix + kLzwFirstEntry);
       }
       firstByte = static_cast<uint8_t>(code);
       stackEnd[-1 - stackDepth++] = firstByte;

@@ -30,7 +30,9 @@ bool RunStage(uint8_t* out, unsigned length, uint16_t room, uint8_t& lastByte,
   uint8_t rest[kLzwLengthUnknown + 7];
   const unsigned restLength = length - plain;
   if (length + 8u <= room) {
-    for (unsigned done = 0; done < restLength; done += 8) std::memcpy(rest + done, out + plain + done, 8);
+    for (unsigned done = 0; done < restLength; done += 8) {
+      std::memcpy(rest + done, out + plain + done, 8);
+    }
   } else {
     std::memcpy(rest, out + plain, restLength);
   }
@@ -177,7 +179,8 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
       ++nextFree;
       if (nextFree > maxCode) {
         ++codeWidth;
-        maxCode = codeWidth == work.maxBits ? codeLimit : static_cast<uint16_t>((1u << codeWidth) - 1);
+        maxCode = codeWidth == work.maxBits ? codeLimit
+                                            : static_cast<uint16_t>((1u << codeWidth) - 1);
         groupLimit = 0;
       }
     }
