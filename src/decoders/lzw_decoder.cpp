@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decoders/decoder_contract.h"
+#include "decoders/lzw_fast_loop.h"
 #include "decoders/plain_bytes.h"
 #include "decoders/state_copy.h"
 
@@ -57,8 +58,6 @@ void LzwInit(void* workArea, uint16_t maxBits, uint16_t runStage) {
   StateCopy(&state.record, &record, sizeof record);
   state.resumeState = kLzwResumeStart;
   state.maxBits = maxBits;
-  for (uint16_t value = 0; value < 256; ++value)
-    state.suffixByte[value] = static_cast<uint8_t>(value);
 }
 
 uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
@@ -153,17 +152,23 @@ mainLoop:
         // Only damaged data reach an entry not defined since the last clear, or a chain that loops
         // and would overflow the stack.
         if (code >= nextFree || stackDepth >= kLzwTableSize - 1) goto complete;
-        const uint8_t suffix = state.suffixByte[code];
+        const uint8_t suffix = state.entries[code - kLzwFirstEntry].suffixByte;
         stackEnd[-1 - stackDepth++] = suffix;
         head = head << 8 | suffix;
-        code = state.prefixCode[code];
+        code = static_cast<uint16_t>(state.entries[code - kLzwFirstEntry].prefixEntry + kLzwFirstEntry);
       }
       firstByte = static_cast<uint8_t>(code);
       stackEnd[-1 - stackDepth++] = firstByte;
       head = head << 8 | firstByte;
       if (nextFree < codeLimit) {
-        state.prefixCode[nextFree] = prevCode;
-        state.suffixByte[nextFree] = firstByte;
+        const uint16_t entry = static_cast<uint16_t>(nextFree - kLzwFirstEntry);
+        // One more than the previous string's; damaged data may leave that one stale.
+        const uint8_t prevLength =
+            prevCode < kLzwFirstEntry ? 1 : state.entries[prevCode - kLzwFirstEntry].stringLength;
+        state.entries[entry].prefixEntry = static_cast<uint16_t>(prevCode - kLzwFirstEntry);
+        state.entries[entry].suffixByte = firstByte;
+        state.entries[entry].stringLength = static_cast<uint8_t>(
+            prevLength < kLzwLengthUnknown ? prevLength + 1 : kLzwLengthUnknown);
         ++nextFree;
         if (nextFree > maxCode) {
           ++codeWidth;
@@ -244,6 +249,30 @@ mainLoop:
     }
 
   read:
+    if (!readingCarry && room >= kLzwFastRoom) {
+      LzwFastWork fast{out,       room,       readPos,    nextGroupPos, input + available,
+                       unconsumed, groupBytes, groupLimit, bitOffset,    codeWidth,
+                       maxCode,   codeLimit,  maxBits,    nextFree,     curCode,
+                       prevCode,  firstByte,  lastByte,   markerPending != 0};
+      const bool taken = LzwFastLoop(state, fast, runStage);
+      out = fast.out;
+      room = fast.room;
+      readPos = fast.readPos;
+      nextGroupPos = fast.nextGroupPos;
+      unconsumed = fast.unconsumed;
+      groupBytes = fast.groupBytes;
+      groupLimit = fast.groupLimit;
+      bitOffset = fast.bitOffset;
+      codeWidth = fast.codeWidth;
+      maxCode = fast.maxCode;
+      nextFree = fast.nextFree;
+      curCode = fast.curCode;
+      prevCode = fast.prevCode;
+      firstByte = fast.firstByte;
+      lastByte = fast.lastByte;
+      markerPending = fast.markerPending;
+      if (taken) continue;
+    }
     if (bitOffset >= groupLimit) {
       readPos = nextGroupPos;
       readingCarry = false;

@@ -8,7 +8,10 @@
 
 namespace sfx {
 
-inline constexpr uint16_t kLzwTableSize = 8192;  // entries of 13-bit codes
+inline constexpr uint16_t kLzwTableSize = 8192;  // codes of 13 bits
+inline constexpr uint16_t kLzwFirstEntry = 256;  // a code below it stands for its byte, in no table
+inline constexpr uint16_t kLzwEntryCount = kLzwTableSize - kLzwFirstEntry;
+inline constexpr uint8_t kLzwLengthUnknown = 255;  // a string length of 255 or more
 inline constexpr uint16_t kLzwCarrySize = 13;    // one code group of the largest width
 
 // Where a position lies: the high word of a stored position names the area, the low word is the
@@ -41,11 +44,23 @@ struct LzwRecord {
   uint32_t nextGroupPos;  // where the next group begins in the caller's input (area and offset)
 };
 
+// A dictionary entry, all of it in one place so that a chain's step touches one cache line.
+struct LzwEntry {
+  // The code of the entry's string without the last byte, less kLzwFirstEntry (modulo 2^16, so
+  // that a byte code b is held as FF00h + b): a chain's step is then one load, its result the next
+  // index.
+  uint16_t prefixEntry;
+  uint8_t suffixByte;  // the last byte of the entry's string
+  // The string's length, or kLzwLengthUnknown; only a hint, as damaged data may leave it stale:
+  // whoever trusts it checks the chain against it.
+  uint8_t stringLength;
+};
+
 struct LzwState {
+  // Indexed by the entry's code less kLzwFirstEntry; first, so that the entries are aligned.
+  LzwEntry entries[kLzwEntryCount];
   LzwRecord record;
   uint16_t resumeState;
-  uint16_t prefixCode[kLzwTableSize];  // for an entry: the code of its string without the last byte
-  uint8_t suffixByte[kLzwTableSize];   // for an entry: its last byte; for a byte code: itself
   uint8_t decodeStack[kLzwTableSize];  // the rest of the string being written, ending at the top
   uint8_t carry[kLzwCarrySize];        // a code group split between two inputs
   uint16_t carryCount;
@@ -55,7 +70,7 @@ struct LzwState {
 #pragma pack(pop)
 
 static_assert(sizeof(LzwRecord) == 37);
-static_assert(sizeof(LzwState) == 32824);
+static_assert(sizeof(LzwState) == 39992);
 static_assert(sizeof(LzwState) <= 40214, "the LZW state must fit the WorkArea");
 
 // Where the last call stopped, and so where the next one begins.

@@ -23,6 +23,7 @@ struct Stream {
   uint16_t maxBits;
   bool runStage;
   Bytes codes;  // the code stream, without method 8's first byte
+  Bytes plain;  // what a good stream gives back; empty for the others
 };
 
 test::HarnessResult Decode(const Stream& stream, const std::function<size_t()>& nextChunk,
@@ -61,6 +62,16 @@ Bytes Plain(uint32_t seed) {
   return plain;
 }
 
+// Strings that grow past the longest length an entry holds (255) and past most rooms: a long run
+// for method 9; for method 8, whose run stage would take a run, a repeated pair holding the marker,
+// so that the long strings hold markers too.
+Bytes LongStrings(bool runStage) {
+  if (!runStage) return Bytes(60000, 'q');
+  Bytes plain;
+  for (int i = 0; i < 70000; ++i) plain.insert(plain.end(), {'a', 0x90});
+  return plain;
+}
+
 Bytes Garbage(size_t size, std::mt19937& random) {
   Bytes bytes(size);
   for (auto& byte : bytes) byte = static_cast<uint8_t>(random());
@@ -85,14 +96,19 @@ std::vector<Stream> Streams() {
   const Bytes method8 = LzwEncoder(8, 13).Encode(plain);
   const Bytes method8Narrow = LzwEncoder(8, 10).Encode(plain);
   const Bytes method8Codes(method8.begin() + 1, method8.end());
+  const Bytes longPlain9 = LongStrings(false);
+  const Bytes longPlain8 = LongStrings(true);
+  const Bytes long8 = LzwEncoder(8, 13).Encode(longPlain8);
   return {
-      {"method 9", 13, false, method9},
-      {"method 8", 13, true, method8Codes},
-      {"method 8, 10 bits", 10, true, {method8Narrow.begin() + 1, method8Narrow.end()}},
-      {"cut short", 13, false, {method9.begin(), method9.begin() + method9.size() * 2 / 3 + 5}},
-      {"damaged", 13, false, Damaged(method9, random)},
-      {"damaged, run stage", 13, true, Damaged(method8Codes, random)},
-      {"damaged, read at 9 bits", 9, false, Damaged(method9, random)},
+      {"method 9", 13, false, method9, plain},
+      {"method 8", 13, true, method8Codes, plain},
+      {"method 8, 10 bits", 10, true, {method8Narrow.begin() + 1, method8Narrow.end()}, plain},
+      {"method 9, long strings", 13, false, LzwEncoder(9).Encode(longPlain9), longPlain9},
+      {"method 8, long strings", 13, true, {long8.begin() + 1, long8.end()}, longPlain8},
+      {"cut short", 13, false, {method9.begin(), method9.begin() + method9.size() * 2 / 3 + 5}, {}},
+      {"damaged", 13, false, Damaged(method9, random), {}},
+      {"damaged, run stage", 13, true, Damaged(method8Codes, random), {}},
+      {"damaged, read at 9 bits", 9, false, Damaged(method9, random), {}},
   };
 }
 
@@ -117,10 +133,11 @@ TEST(LzwDecodeSplits, RandomInputsAndRoomsGiveTheSameBytesAsOneCall) {
 }
 
 TEST(LzwDecodeSplits, GoodStreamsGiveBackThePlainBytes) {
-  const Bytes plain = Plain(12);
-  const auto streams = Streams();
-  for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(DecodeWhole(streams[i]).output == plain) << streams[i].what;
+  for (const auto& stream : Streams()) {
+    if (!stream.plain.empty()) {
+      EXPECT_TRUE(DecodeWhole(stream).output == stream.plain) << stream.what;
+    }
+  }
 }
 
 TEST(LzwDecodeSplits, DamagedDataAlwaysEnds) {
@@ -129,7 +146,7 @@ TEST(LzwDecodeSplits, DamagedDataAlwaysEnds) {
   for (int trial = 0; trial < 200; ++trial) {
     // Any max-bits value the stub lets through, whether or not the data were packed with it.
     Stream stream{"damaged", static_cast<uint16_t>(trial % 14), trial % 2 == 0,
-                  trial % 4 == 3 ? Garbage(random() % 4000, random) : Damaged(good, random)};
+                  trial % 4 == 3 ? Garbage(random() % 4000, random) : Damaged(good, random), {}};
     auto result = Decode(
         stream, [&] { return size_t{random() % 500 + 1}; },
         [&] { return static_cast<uint16_t>(random() % 4096 + 1); });

@@ -1,0 +1,8 @@
+#include "decoders/lzw_fast_loop.h"
+
+namespace sfx {
+
+// Without a fast loop every code takes the code-at-a-time path.
+bool LzwFastLoop(LzwState&, LzwFastWork&, bool) { return false; }
+
+}  // namespace sfx
