@@ -419,9 +419,9 @@ std::vector<uint8_t> CarriedState(const Method11State& state) {
   return carried;
 }
 
-// Where the room is large, a call decodes most codes word-wide; in rooms of 263 bytes or less every
-// code is read bit by bit. The same stretch of output taken in small rooms must consume the same
-// bytes and leave the same state as one large call.
+// Where the room is large, a call decodes most codes word-wide; in small rooms more of them are read
+// bit by bit, near each room's end. The same stretch of output taken in small rooms must consume the
+// same bytes and leave the same state as one large call.
 TEST(Method11Decode, LargeRoomsConsumeAsSmallRoomsDo) {
   std::mt19937 random(5);
   std::vector<uint8_t> data;

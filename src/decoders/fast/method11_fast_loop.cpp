@@ -18,8 +18,8 @@ constexpr uint32_t kLookupMask = (1u << kM11LookupBits) - 1;
 constexpr unsigned kWindowMask = kM11WindowSize - 1;
 
 // A fastTable entry: the bits its codes take in the low byte, so that the bit buffer shifts by the
-// entry itself; the literal bytes (first in the lower byte), the match length or the pair a longer
-// code leads to in bits 8-23; how many literals in bits 24-25, or a flag for a match or a pair.
+// entry itself; from bit 8 the literal bytes (the first lowest), the match length (bits 8-15) or the
+// pair a longer code leads to; how many literals in bits 24-25, or a flag for a match or a pair.
 // Zero: a code the loop leaves to the bit-at-a-time path (the end symbol, or longer than it walks).
 constexpr unsigned kValueShift = 8;
 constexpr unsigned kLiteralCountShift = 24;
