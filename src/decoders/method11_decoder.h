@@ -19,6 +19,9 @@ enum Method11Resume : uint8_t {
 };
 
 inline constexpr uint16_t kM11WindowSize = 8192;
+// The window and the output of the current call, one after the other: the most a call writes is
+// what the history holds beyond a window.
+inline constexpr uint16_t kM11HistorySize = kM11WindowSize + 6144;
 inline constexpr uint16_t kM11MaxTreeWords = 629;
 inline constexpr unsigned kM11LookupBits = 12;
 // The fast loop runs while a whole step (a code, a prefix, extra bits, a word of look-ahead) lies in
@@ -28,11 +31,13 @@ inline constexpr long kM11FastRoom = 16;
 
 // Laid out in the WorkArea from offset 0.
 struct Method11State {
-  // The last 8192 bytes written before the current call, in a ring: the oldest at windowStart.
-  uint8_t window[kM11WindowSize];
+  // The output so far up to historyEnd, of which the last 8192 bytes are the window: every match
+  // reads from here, and a call decodes into here and then copies its bytes out. Once a call's room
+  // would not fit behind historyEnd, the window moves to the front.
+  uint8_t history[kM11HistorySize];
   uint16_t tree[kM11MaxTreeWords];  // pairs of words; a leaf is 0x8000 + symbol
   uint16_t treeWords;
-  uint16_t windowStart;
+  uint16_t historyEnd;
   uint16_t outputCount;  // 60 plus the bytes produced, saturating; sets the extra distance bits
   uint16_t bitBuffer;    // taken but unused bits, next bit in bit 0, zero above bitsHeld
   uint8_t bitsHeld;

@@ -142,6 +142,28 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
     if (code < kLzwFirstEntry) {
       first = static_cast<uint8_t>(code);
       out[0] = first;
+    } else if (!runStage && length <= 4 && room >= 4) {
+      // A short string takes three steps whatever its length, with masks in place of branches, so
+      // that its length is not guessed; a step past the chain's end reads entry 0, harmlessly. Not
+      // with the run stage, where checking the word for a marker costs more than the guess.
+      const size_t defined = nextFree - kLzwFirstEntry;
+      const LzwEntry& last = state.entries[code - kLzwFirstEntry];
+      const size_t link1 = last.prefixEntry;
+      const bool live1 = length >= 3;
+      const bool in1 = link1 < defined;
+      const LzwEntry& middle = state.entries[link1 & (0 - static_cast<size_t>(in1 && live1))];
+      const size_t link2 = middle.prefixEntry;
+      const bool live2 = length >= 4;
+      const bool in2 = link2 < defined;
+      const LzwEntry& early = state.entries[link2 & (0 - static_cast<size_t>(in2 && live2))];
+      const size_t link3 = early.prefixEntry;
+      const size_t firstLink = live2 ? link3 : live1 ? link2 : link1;
+      if ((live1 && !in1) | (live2 && !in2) | (firstLink < kByteEntries)) goto stop;
+      first = static_cast<uint8_t>(firstLink);
+      const uint32_t suffixes = static_cast<uint32_t>(last.suffixByte) << 16 |
+                                static_cast<uint32_t>(middle.suffixByte) << 8 | early.suffixByte;
+      const uint32_t word = first | (suffixes >> (8 * (4 - length))) << 8;
+      std::memcpy(out, &word, sizeof word);
     } else {
       // Entries defined since the last clear; a chain that leaves them, or that does not end at a
       // byte after `length` steps, is left to the code-at-a-time loop.
