@@ -55,9 +55,10 @@ void BuildCodeTable(Method11State& state) {
 }
 
 // Copies a match one byte after another so that a source overlapping the bytes being written repeats
-// them; the history holds every byte a distance reaches.
-inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, unsigned distance, unsigned length) {
-  const uint8_t* source = out - distance;
+// them.
+inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const Method11State& state, unsigned distance,
+                          unsigned length) {
+  const uint8_t* source = Method11MatchSource(state.history, state.historyShift, out, distance);
   if (distance >= 8 && outEnd - out >= static_cast<ptrdiff_t>(length) + 8) {
     // Whole words, each read after the word before it is written; the few bytes past the match
     // stay within the room and are written over by what follows.
@@ -82,6 +83,7 @@ void Method11Init(void* workArea) {
   state.treeWords = 0;
   state.outputCount = 60;
   state.historyEnd = kM11WindowSize;
+  state.historyShift = 0;
 }
 
 uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
@@ -89,13 +91,12 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
   auto& state = *static_cast<Method11State*>(workArea);
   const uint8_t* in = input;
   const uint8_t* const inEnd = input + *inCount;
-  // The call decodes behind the window, which moves to the front first where the room would not
-  // fit; a room larger than the history holds beyond a window is used only as far as it does.
-  constexpr uint16_t kMostRoom = kM11HistorySize - kM11WindowSize;
-  const uint16_t room = *outCount < kMostRoom ? *outCount : kMostRoom;
+  // The call decodes behind the output so far, or at the front where its room would not fit.
+  const uint16_t room = *outCount < kM11MostRoom ? *outCount : kM11MostRoom;
   if (state.historyEnd + room > kM11HistorySize) {
-    std::memmove(state.history, state.history + state.historyEnd - kM11WindowSize, kM11WindowSize);
-    state.historyEnd = kM11WindowSize;
+    std::memcpy(state.history, state.history + state.historyEnd - kM11CarriedBytes, kM11CarriedBytes);
+    state.historyShift = static_cast<uint16_t>(state.historyEnd - kM11CarriedBytes);
+    state.historyEnd = kM11CarriedBytes;
   }
   uint8_t* const callStart = state.history + state.historyEnd;
   uint8_t* out = callStart;
@@ -181,7 +182,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
           state.tree[treeWords - state.wordsLeft] = word;
           --state.wordsLeft;
         }
-        std::memset(out - kM11WindowSize, ' ', kM11WindowSize);
+        std::memset(state.history, ' ', kM11WindowSize);
         BuildCodeTable(state);
         Method11PrepareFastLoop(state);
         root = static_cast<uint16_t>(treeWords - 2);
@@ -324,7 +325,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         bits >>= extraBits;
         held -= extraBits;
         const unsigned distance = (distPrefix << extraBits) + extra + 1;
-        out = CopyMatch(out, outEnd, distance, matchLength);
+        out = CopyMatch(out, outEnd, state, distance, matchLength);
         node = root;
         resume = kM11CodeWalk;
         continue;
