@@ -58,7 +58,7 @@ void BuildCodeTable(Method11State& state) {
 // them.
 inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const Method11State& state, unsigned distance,
                           unsigned length) {
-  const uint8_t* source = Method11MatchSource(state.history, state.historyShift, out, distance);
+  const uint8_t* source = Method11MatchSource(state.history, state.history + state.historyShift, out, distance);
   if (distance >= 8 && outEnd - out >= static_cast<ptrdiff_t>(length) + 8) {
     // Whole words, each read after the word before it is written; the few bytes past the match
     // stay within the room and are written over by what follows.

@@ -67,11 +67,12 @@ struct Method11State {
 
 static_assert(sizeof(Method11State) <= 40214, "Method11State must fit the WorkArea");
 
-// Where the match `distance` bytes back from `out` in the history begins.
-inline const uint8_t* Method11MatchSource(const uint8_t* history, unsigned shift, const uint8_t* out,
+// Where the match `distance` bytes back from `out` in the history begins; `wrapped` is the history
+// moved on by historyShift, where the bytes before its front lie.
+inline const uint8_t* Method11MatchSource(const uint8_t* history, const uint8_t* wrapped, const uint8_t* out,
                                           unsigned distance) {
   const long from = static_cast<long>(out - history) - static_cast<long>(distance);
-  return history + from + (from < 0 ? static_cast<long>(shift) : 0);
+  return (from < 0 ? wrapped : history) + from;
 }
 
 void Method11Init(void* workArea);

@@ -410,7 +410,8 @@ TEST(Method11Decode, DamagedDataAlwaysEnds) {
 std::vector<uint8_t> CarriedState(const Method11State& state) {
   std::vector<uint8_t> carried;
   for (unsigned back = kM11WindowSize; back != 0; --back) {
-    carried.push_back(*Method11MatchSource(state.history, state.historyShift, state.history + state.historyEnd, back));
+    carried.push_back(*Method11MatchSource(state.history, state.history + state.historyShift,
+                                             state.history + state.historyEnd, back));
   }
   const uint16_t fields[] = {state.resumeState, state.bitBuffer, state.bitsHeld, state.outputCount,
                              state.matchLength};

@@ -77,9 +77,9 @@ inline void CopyShortFirst(uint8_t* out, const uint8_t* source, unsigned length)
 
 // A match of `length` bytes from `distance` back; the room holds kShortMatch bytes more than the
 // match, and the bytes written past the match are written over by what follows.
-inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* history, unsigned shift, unsigned distance,
+inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* history, const uint8_t* wrapped, unsigned distance,
                           unsigned length) {
-  const uint8_t* source = Method11MatchSource(history, shift, out, distance);
+  const uint8_t* source = Method11MatchSource(history, wrapped, out, distance);
   if (distance >= 8) [[likely]] {
     CopyShortFirst(out, source, length);
   } else if (distance == 1) {
@@ -123,7 +123,7 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
   const uint32_t* const fastTable = state.fastTable;
   const uint16_t* const tree = state.tree;
   const uint8_t* const history = state.history;
-  const unsigned shift = state.historyShift;
+  const uint8_t* const wrapped = history + state.historyShift;
   const uint8_t* const start = in;
   const unsigned heldAtStart = held;
   uint64_t acc = bits;  // the stream from the current bit on; clear above accBits
@@ -224,7 +224,7 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
     accBits -= extraBits;
     const unsigned distance = (prefix << extraBits) + extra + 1;
     entry = fastTable[acc & kLookupMask];
-    out = CopyMatch(out, history, shift, distance, length);
+    out = CopyMatch(out, history, wrapped, distance, length);
     refill();
   }
   // The bits used since the start, and the ones now held less those held then, are the bytes taken.
