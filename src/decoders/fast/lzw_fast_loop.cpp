@@ -87,7 +87,7 @@ bool RunStage(uint8_t* out, unsigned length, uint16_t room, uint8_t& lastByte,
 // A string of known length is written from its end backwards, straight where it belongs: no stack,
 // no copy, and the walk's trip count does not hang on the chain's loads.
 template <bool runStage>
-bool FastLoop(LzwState& state, LzwFastWork& work) {
+[[gnu::noinline]] bool FastLoop(LzwState& state, LzwFastWork& work) {
   uint8_t* out = work.out;
   uint16_t room = work.room;
   const uint8_t* readPos = work.readPos;
