@@ -22,8 +22,9 @@ static_assert(sizeof(LzwEntry) * (kLinkBits + 1) <= sizeof(LzwState));
 
 size_t LinkAt(const LzwState& state, size_t link) {
   uint16_t prefix;
-  std::memcpy(&prefix, reinterpret_cast<const uint8_t*>(&state) + sizeof(LzwEntry) * (link & kLinkBits),
-              sizeof prefix);
+  const uint8_t* const at =
+      reinterpret_cast<const uint8_t*>(&state) + sizeof(LzwEntry) * (link & kLinkBits);
+  std::memcpy(&prefix, at, sizeof prefix);
   return prefix;
 }
 
@@ -87,7 +88,7 @@ bool RunStage(uint8_t* out, unsigned length, uint16_t room, uint8_t& lastByte,
 // A string of known length is written from its end backwards, straight where it belongs: no stack,
 // no copy, and the walk's trip count does not hang on the chain's loads.
 template <bool runStage>
-[[gnu::noinline]] bool FastLoop(LzwState& state, LzwFastWork& work) {
+bool FastLoop(LzwState& state, LzwFastWork& work) {
   uint8_t* out = work.out;
   uint16_t room = work.room;
   const uint8_t* readPos = work.readPos;
@@ -160,9 +161,9 @@ template <bool runStage>
       first = static_cast<uint8_t>(code);
       out[0] = first;
     } else if (!runStage && length <= 4 && room >= 4) {
-      // A short string takes three steps whatever its length, with masks in place of branches, so
-      // that its length is not guessed; a step past the chain's end reads entry 0, harmlessly. Not
-      // with the run stage, where checking the word for a marker costs more than the guess.
+      // A short string takes three steps whatever its length, with no branch on it, so that its
+      // length is not guessed; what a step past the chain's end reads is shifted out or not chosen.
+      // Not with the run stage, where checking the word for a marker costs more than the guess.
       const size_t defined = nextFree - kLzwFirstEntry;
       const size_t link1 = state.entries[code - kLzwFirstEntry].prefixEntry;
       const uint8_t suffix1 = state.entries[code - kLzwFirstEntry].suffixByte;
@@ -254,8 +255,17 @@ stop:
 
 }  // namespace
 
+namespace {
+
+// The run stage's form is compiled on its own, so that the other's registers do not hang on it.
+[[gnu::noinline]] bool RunStageLoop(LzwState& state, LzwFastWork& work) {
+  return FastLoop<true>(state, work);
+}
+
+}  // namespace
+
 bool LzwFastLoop(LzwState& state, LzwFastWork& work, bool runStage) {
-  return runStage ? FastLoop<true>(state, work) : FastLoop<false>(state, work);
+  return runStage ? RunStageLoop(state, work) : FastLoop<false>(state, work);
 }
 
 }  // namespace sfx
