@@ -15,8 +15,8 @@ constexpr uint16_t kFirstWidth = 9;
 constexpr uint16_t kReadSlack = 3;
 constexpr uint16_t kByteEntries = 0xFF00;
 
-// A step of a chain that may have left the entries: the link is cut to 13 bits, which keeps the read
-// within the state, and whoever takes the step checks the link before trusting what it read.
+// A step of a chain that may have left the entries: the link is cut to 13 bits, which keeps the
+// read within the state, and whoever takes the step checks the link before trusting what it read.
 constexpr size_t kLinkBits = 0x1FFF;
 static_assert(sizeof(LzwEntry) * (kLinkBits + 1) <= sizeof(LzwState));
 
