@@ -54,28 +54,11 @@ void BuildCodeTable(Method11State& state) {
   }
 }
 
-constexpr unsigned kWindowMask = kM11WindowSize - 1;
-
 // Copies a match one byte after another so that a source overlapping the bytes being written repeats
-// them; sources before this call's output come from the window.
-inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const uint8_t* callStart,
-                          const Method11State& state, unsigned distance, unsigned length) {
-  const unsigned written = static_cast<unsigned>(out - callStart);
-  if (distance > written) {
-    const unsigned before = distance - written;
-    const unsigned fromWindow = before < length ? before : length;
-    const unsigned from = (state.windowStart - before) & kWindowMask;
-    const unsigned toRingEnd = kM11WindowSize - from;
-    if (fromWindow <= toRingEnd) {
-      std::memcpy(out, state.window + from, fromWindow);
-    } else {
-      std::memcpy(out, state.window + from, toRingEnd);
-      std::memcpy(out + toRingEnd, state.window, fromWindow - toRingEnd);
-    }
-    out += fromWindow;
-    length -= fromWindow;
-  }
-  const uint8_t* source = out - distance;
+// them.
+inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* outEnd, const Method11State& state, unsigned distance,
+                          unsigned length) {
+  const uint8_t* source = Method11MatchSource(state.history, state.historyShift, out, distance);
   if (distance >= 8 && outEnd - out >= static_cast<ptrdiff_t>(length) + 8) {
     // Whole words, each read after the word before it is written; the few bytes past the match
     // stay within the room and are written over by what follows.
@@ -99,6 +82,8 @@ void Method11Init(void* workArea) {
   state.bitBuffer = 0;
   state.treeWords = 0;
   state.outputCount = 60;
+  state.historyEnd = kM11WindowSize;
+  state.historyShift = 0;
 }
 
 uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
@@ -106,8 +91,16 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
   auto& state = *static_cast<Method11State*>(workArea);
   const uint8_t* in = input;
   const uint8_t* const inEnd = input + *inCount;
-  uint8_t* out = output;
-  uint8_t* const outEnd = output + *outCount;
+  // The call decodes behind the output so far, or at the front where its room would not fit.
+  const uint16_t room = *outCount < kM11MostRoom ? *outCount : kM11MostRoom;
+  if (state.historyEnd + room > kM11HistorySize) {
+    std::memcpy(state.history, state.history + state.historyEnd - kM11CarriedBytes, kM11CarriedBytes);
+    state.historyShift = static_cast<uint16_t>(state.historyEnd - kM11CarriedBytes);
+    state.historyEnd = kM11CarriedBytes;
+  }
+  uint8_t* const callStart = state.history + state.historyEnd;
+  uint8_t* out = callStart;
+  uint8_t* const outEnd = callStart + room;
   const bool lastInput = static_cast<uint8_t>(lastFlag) == 1;
   const uint16_t entryCount = state.outputCount;
 
@@ -189,8 +182,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
           state.tree[treeWords - state.wordsLeft] = word;
           --state.wordsLeft;
         }
-        std::memset(state.window, ' ', sizeof state.window);
-        state.windowStart = 0;
+        std::memset(state.history, ' ', kM11WindowSize);
         BuildCodeTable(state);
         Method11PrepareFastLoop(state);
         root = static_cast<uint16_t>(treeWords - 2);
@@ -207,7 +199,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         unsigned symbol;
         for (;;) {
           if (node == root && inEnd - in >= kM11FastInput && outEnd - out >= kM11FastRoom) {
-            Method11FastLoop(state, in, inEnd, out, outEnd, output, entryCount, bits, held);
+            Method11FastLoop(state, in, inEnd, out, outEnd, callStart, entryCount, bits, held);
           }
           if (node == root) {
             // Look at the held bits and the bytes the next refill would take; the code is taken
@@ -312,7 +304,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
           held -= PrefixLength[distPrefix];
         }
         {
-          const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - output);
+          const uint32_t outputCount = entryCount + static_cast<uint32_t>(out - callStart);
           extraBits = ExtraBitCount(outputCount);
         }
         [[fallthrough]];
@@ -333,7 +325,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         bits >>= extraBits;
         held -= extraBits;
         const unsigned distance = (distPrefix << extraBits) + extra + 1;
-        out = CopyMatch(out, outEnd, output, state, distance, matchLength);
+        out = CopyMatch(out, outEnd, state, distance, matchLength);
         node = root;
         resume = kM11CodeWalk;
         continue;
@@ -359,27 +351,11 @@ suspend:
   state.matchLength = static_cast<uint16_t>(matchLength);
   state.distPrefix = static_cast<uint8_t>(distPrefix);
   state.extraBits = static_cast<uint8_t>(extraBits);
-  {
-    // The window is brought up to date once per call, not byte by byte while decoding: the new
-    // bytes take the place of as many of the oldest.
-    const size_t written = static_cast<size_t>(out - output);
-    if (written < kM11WindowSize) {
-      const size_t toRingEnd = kM11WindowSize - state.windowStart;
-      if (written <= toRingEnd) {
-        std::memcpy(state.window + state.windowStart, output, written);
-      } else {
-        std::memcpy(state.window + state.windowStart, output, toRingEnd);
-        std::memcpy(state.window, output + toRingEnd, written - toRingEnd);
-      }
-      state.windowStart = static_cast<uint16_t>((state.windowStart + written) & kWindowMask);
-    } else {
-      std::memcpy(state.window, out - kM11WindowSize, kM11WindowSize);
-      state.windowStart = 0;
-    }
-  }
 
 finish:
-  const uint32_t written = static_cast<uint32_t>(out - output);
+  const uint32_t written = static_cast<uint32_t>(out - callStart);
+  std::memcpy(output, callStart, written);
+  state.historyEnd = static_cast<uint16_t>(state.historyEnd + written);
   const uint32_t grown = entryCount + written;
   state.outputCount = grown > kSaturatedCount ? kSaturatedCount : static_cast<uint16_t>(grown);
   *inCount = static_cast<uint16_t>(in - input);

@@ -19,6 +19,17 @@ enum Method11Resume : uint8_t {
 };
 
 inline constexpr uint16_t kM11WindowSize = 8192;
+inline constexpr uint16_t kM11HistorySize = kM11WindowSize + 6144;
+// The most a call writes, whatever its room.
+inline constexpr uint16_t kM11MostRoom = 5632;
+// Bytes carried to the front of the history when decoding starts there again: more than a match
+// is long, so that no match source runs across the restart.
+inline constexpr uint16_t kM11CarriedBytes = 256;
+static_assert(kM11WindowSize + kM11MostRoom <= kM11HistorySize, "the first call must fit behind the window");
+// Carried bytes, the window before them and a call's writes must not meet: the restart only
+// happens where the output ends more than kM11HistorySize - kM11MostRoom into the history.
+static_assert(kM11HistorySize - kM11MostRoom >= kM11WindowSize + kM11CarriedBytes + 32,
+              "a restart must leave the window whole");
 inline constexpr uint16_t kM11MaxTreeWords = 629;
 inline constexpr unsigned kM11LookupBits = 12;
 // The fast loop runs while a whole step (a code, a prefix, extra bits, a word of look-ahead) lies in
@@ -28,11 +39,15 @@ inline constexpr long kM11FastRoom = 16;
 
 // Laid out in the WorkArea from offset 0.
 struct Method11State {
-  // The last 8192 bytes written before the current call, in a ring: the oldest at windowStart.
-  uint8_t window[kM11WindowSize];
+  // The output so far, up to historyEnd, the last 8192 bytes of it the window: a call decodes there
+  // and then copies its bytes out, so that every match reads from here. Where a call's room would
+  // not fit behind historyEnd, decoding starts again at the front behind a copy of the last
+  // kM11CarriedBytes; the bytes before the front are then found historyShift further on.
+  uint8_t history[kM11HistorySize];
   uint16_t tree[kM11MaxTreeWords];  // pairs of words; a leaf is 0x8000 + symbol
   uint16_t treeWords;
-  uint16_t windowStart;
+  uint16_t historyEnd;
+  uint16_t historyShift;
   uint16_t outputCount;  // 60 plus the bytes produced, saturating; sets the extra distance bits
   uint16_t bitBuffer;    // taken but unused bits, next bit in bit 0, zero above bitsHeld
   uint8_t bitsHeld;
@@ -51,6 +66,13 @@ struct Method11State {
 };
 
 static_assert(sizeof(Method11State) <= 40214, "Method11State must fit the WorkArea");
+
+// Where the match `distance` bytes back from `out` in the history begins.
+inline const uint8_t* Method11MatchSource(const uint8_t* history, unsigned shift, const uint8_t* out,
+                                          unsigned distance) {
+  const long from = static_cast<long>(out - history) - static_cast<long>(distance);
+  return history + from + (from < 0 ? static_cast<long>(shift) : 0);
+}
 
 void Method11Init(void* workArea);
 

@@ -408,10 +408,13 @@ TEST(Method11Decode, DamagedDataAlwaysEnds) {
 // What a call leaves for the next one: where it goes on, the bits it holds, the output count and the
 // window, and a pending match length.
 std::vector<uint8_t> CarriedState(const Method11State& state) {
-  std::vector<uint8_t> carried(state.window, state.window + kM11WindowSize);
-  const uint16_t fields[] = {state.resumeState, state.bitBuffer,   state.bitsHeld,
-                             state.outputCount, state.windowStart, state.matchLength};
-  const size_t kept = state.resumeState >= kM11MatchRoom && state.resumeState <= kM11ExtraBits ? 6 : 5;
+  std::vector<uint8_t> carried;
+  for (unsigned back = kM11WindowSize; back != 0; --back) {
+    carried.push_back(*Method11MatchSource(state.history, state.historyShift, state.history + state.historyEnd, back));
+  }
+  const uint16_t fields[] = {state.resumeState, state.bitBuffer, state.bitsHeld, state.outputCount,
+                             state.matchLength};
+  const size_t kept = state.resumeState >= kM11MatchRoom && state.resumeState <= kM11ExtraBits ? 5 : 4;
   for (size_t i = 0; i < kept; ++i) {
     carried.push_back(static_cast<uint8_t>(fields[i]));
     carried.push_back(static_cast<uint8_t>(fields[i] >> 8));

@@ -61,9 +61,24 @@ bool Method10FastLoop(Method10State& state, Method10Scalars& s, const uint8_t*& 
       if (byte != kRunMarker && !markerPending) {
         *out++ = byte;
         lastByte = byte;
+      } else if (!markerPending) {
+        markerPending = 1;
       } else {
-        stackEnd[-1] = byte;
-        depth = 1;
+        // The count after a marker: none stands for the marker byte itself, more for a run that
+        // repeats the last byte, which the room surely holds up to sixteen times.
+        markerPending = 0;
+        if (byte == 0) {
+          *out++ = kRunMarker;
+        } else if (byte <= 17) {
+          const uint64_t copies = kLowBytes * lastByte;
+          std::memcpy(out, &copies, sizeof copies);
+          std::memcpy(out + 8, &copies, sizeof copies);
+          out += byte - 1u;
+        } else {
+          stackEnd[-1] = byte;
+          depth = 1;
+          markerPending = 1;
+        }
       }
     } else {
       // The walk stops as the piecewise loop's does: at a prefix above highestEntry, or with the

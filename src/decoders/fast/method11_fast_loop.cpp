@@ -15,7 +15,6 @@ constexpr uint16_t kLeafFlag = 0x8000;
 constexpr uint16_t kEndSymbol = 256;
 constexpr uint16_t kMatchLengthBias = 254;
 constexpr uint32_t kLookupMask = (1u << kM11LookupBits) - 1;
-constexpr unsigned kWindowMask = kM11WindowSize - 1;
 
 // A fastTable entry: the bits its codes take in the low byte, so that the bit buffer shifts by the
 // entry itself; from bit 8 the literal bytes (the first lowest), the match length (bits 8-15) or the
@@ -65,20 +64,6 @@ inline void CopyWords(uint8_t* out, const uint8_t* source, unsigned count) {
   }
 }
 
-// The part of a match whose source lies before this call's output, from the window ring (its words
-// may read a few bytes past the ring, into the tree, and those bytes are written over at once).
-inline uint8_t* CopyFromWindow(uint8_t* out, const Method11State& state, unsigned before, unsigned length) {
-  const unsigned from = (state.windowStart - before) & kWindowMask;
-  const unsigned toRingEnd = kM11WindowSize - from;
-  if (length <= toRingEnd) {
-    CopyWords(out, state.window + from, length);
-  } else {
-    CopyWords(out, state.window + from, toRingEnd);
-    CopyWords(out + toRingEnd, state.window, length - toRingEnd);
-  }
-  return out + length;
-}
-
 // Four words without a loop test, as most matches are short, then the rest; the source must not
 // overlap the first word written.
 inline void CopyShortFirst(uint8_t* out, const uint8_t* source, unsigned length) {
@@ -91,29 +76,12 @@ inline void CopyShortFirst(uint8_t* out, const uint8_t* source, unsigned length)
 }
 
 // A match of `length` bytes from `distance` back; the room holds kShortMatch bytes more than the
-// match. With calls of a few KB, about half the matches read the window.
-inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* callStart, const Method11State& state,
-                          unsigned distance, unsigned length) {
-  const unsigned written = static_cast<unsigned>(out - callStart);
-  const bool inWindow = distance > written;
-  const unsigned before = distance - written;
-  const unsigned from = (state.windowStart - before) & kWindowMask;
-  // The usual cases in one: a source within this call's output that lies a word or more back, or one
-  // within the window that does not run past the end of its ring or into this call's output.
-  const bool plain = inWindow ? length <= before && from + length <= kM11WindowSize : distance >= 8;
-  if (plain) [[likely]] {
-    CopyShortFirst(out, inWindow ? state.window + from : out - distance, length);
-    return out + length;
-  }
-  if (inWindow) {
-    const unsigned fromWindow = before < length ? before : length;
-    out = CopyFromWindow(out, state, before, fromWindow);
-    length -= fromWindow;
-    if (length == 0) return out;
-  }
-  const uint8_t* source = out - distance;
-  if (distance >= 8) {
-    CopyWords(out, source, length);
+// match, and the bytes written past the match are written over by what follows.
+inline uint8_t* CopyMatch(uint8_t* out, const uint8_t* history, unsigned shift, unsigned distance,
+                          unsigned length) {
+  const uint8_t* source = Method11MatchSource(history, shift, out, distance);
+  if (distance >= 8) [[likely]] {
+    CopyShortFirst(out, source, length);
   } else if (distance == 1) {
     const uint64_t repeated = source[0] * uint64_t{0x0101010101010101};
     for (unsigned done = 0; done < length; done += 8) std::memcpy(out + done, &repeated, 8);
@@ -154,6 +122,8 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
   unsigned held = heldBits;
   const uint32_t* const fastTable = state.fastTable;
   const uint16_t* const tree = state.tree;
+  const uint8_t* const history = state.history;
+  const unsigned shift = state.historyShift;
   const uint8_t* const start = in;
   const unsigned heldAtStart = held;
   uint64_t acc = bits;  // the stream from the current bit on; clear above accBits
@@ -254,7 +224,7 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
     accBits -= extraBits;
     const unsigned distance = (prefix << extraBits) + extra + 1;
     entry = fastTable[acc & kLookupMask];
-    out = CopyMatch(out, callStart, state, distance, length);
+    out = CopyMatch(out, history, shift, distance, length);
     refill();
   }
   // The bits used since the start, and the ones now held less those held then, are the bytes taken.
