@@ -336,5 +336,39 @@ TEST(Method10Decode, AnySplitOfInputAndRoomGivesTheSameBytes) {
   }
 }
 
+// A run that leaves no room before the rest of its string: the rest waits for the next call. Short
+// strings holding runs, 90h 00h and plain bytes meet the end of the room at every offset.
+TEST(Method10Decode, RunsThatFillTheRoomLeaveTheRestOfTheirString) {
+  Bytes data;
+  for (int i = 0; i < 2000; ++i) {
+    data.push_back('x');
+    data.insert(data.end(), 4 + i % 7 * 5, 'r');
+    data.push_back(i % 2 == 0 ? 0x90 : 'y');
+  }
+  const Bytes packed = Method10Encoder().Encode(data);
+  for (uint16_t room = 16; room <= 128; ++room) {
+    auto result = Decode(packed, packed.size(), room);
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.output, data) << "room " << room;
+  }
+
+  // The entry 9 holds 90h N 90h 00h: a run, then a 90h that may find no room.
+  for (uint8_t count : {uint8_t{17}, uint8_t{20}, uint8_t{33}}) {
+    CodeStream stream;
+    stream.Literal('x').Literal(0x90).Literal(count).Literal(0x90).Literal(0).Literal('z');
+    stream.Entry(2).Entry(4).Entry(7).Literal(0).Entry(9);
+    for (int i = 0; i < 10; ++i) stream.Literal('e');
+    const Bytes run(count - 1u, 'z');
+    const Bytes expected = Bytes(count, 'x') + Bytes{0x90, 'z'} + run + Bytes{0x90} + run + Bytes{0x90} + run +
+                           Bytes{0x90} + Bytes(10, 'e');
+    const Bytes packedByHand = stream.End();
+    for (uint16_t room = 16; room <= 300; ++room) {
+      auto result = Decode(packedByHand, packedByHand.size(), room);
+      EXPECT_TRUE(result.completed);
+      EXPECT_EQ(result.output, expected) << "count " << int{count} << ", room " << room;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sfx

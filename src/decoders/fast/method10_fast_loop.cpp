@@ -103,16 +103,44 @@ bool Method10FastLoop(Method10State& state, Method10Scalars& s, const uint8_t*& 
       stackEnd[-1 - depth++] = first;
       tail = tail >> 8 | head << 56;
       head = head >> 8 | uint64_t{first} << 56;
-      if (depth <= 16 && !markerPending) {
+      if (depth <= 16) {
         // First byte lowest, zeros past the string, and zeros are no markers.
         head = __builtin_bswap64(head);
         tail = __builtin_bswap64(tail);
-        if (FirstMarker(head) == 8 && FirstMarker(tail) == 8) {
+        if (!markerPending && FirstMarker(head) == 8 && FirstMarker(tail) == 8) {
           std::memcpy(out, &head, sizeof head);
           std::memcpy(out + 8, &tail, sizeof tail);
           out += depth;
           lastByte = out[-1];
           depth = 0;
+        } else {
+          // A short string with markers goes through the run stage a byte at a time from the
+          // registers, as far as the room holds; what is left is on the stack.
+          uint64_t bytes = head;
+          unsigned taken = 0;
+          while (depth > 0) {
+            const uint8_t byte = static_cast<uint8_t>(bytes);
+            const size_t room = static_cast<size_t>(outEnd - out);
+            if (markerPending) {
+              if (byte == 0) {
+                if (room == 0) break;
+                *out++ = kRunMarker;
+              } else {
+                if (byte - 1u > room) break;
+                std::memset(out, lastByte, byte - 1u);
+                out += byte - 1u;
+              }
+              markerPending = 0;
+            } else if (byte == kRunMarker) {
+              markerPending = 1;
+            } else {
+              if (room == 0) break;
+              *out++ = byte;
+              lastByte = byte;
+            }
+            --depth;
+            bytes = ++taken == 8 ? tail : bytes >> 8;
+          }
         }
       }
     }
