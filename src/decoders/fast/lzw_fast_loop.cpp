@@ -15,6 +15,24 @@ constexpr uint16_t kFirstWidth = 9;
 constexpr uint16_t kReadSlack = 3;
 constexpr uint16_t kByteEntries = 0xFF00;
 
+// A step of a chain that may have left the entries: the link is cut to 13 bits, which keeps the
+// read within the state, and whoever takes the step checks the link before trusting what it read.
+constexpr size_t kLinkBits = 0x1FFF;
+static_assert(sizeof(LzwEntry) * (kLinkBits + 1) <= sizeof(LzwState));
+
+size_t LinkAt(const LzwState& state, size_t link) {
+  uint16_t prefix;
+  const uint8_t* const at =
+      reinterpret_cast<const uint8_t*>(&state) + sizeof(LzwEntry) * (link & kLinkBits);
+  std::memcpy(&prefix, at, sizeof prefix);
+  return prefix;
+}
+
+uint8_t SuffixAt(const LzwState& state, size_t link) {
+  return reinterpret_cast<const uint8_t*>(&state)[sizeof(LzwEntry) * (link & kLinkBits) +
+                                                  offsetof(LzwEntry, suffixByte)];
+}
+
 // Passes the string at `out` through the run stage in place, if what it makes fits the room with a
 // run's last pattern to spare, and tells how many bytes that wrote; else changes nothing. The
 // string holds a marker, or one is pending.
@@ -143,25 +161,24 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
       first = static_cast<uint8_t>(code);
       out[0] = first;
     } else if (!runStage && length <= 4 && room >= 4) {
-      // A short string takes three steps whatever its length, with masks in place of branches, so
-      // that its length is not guessed; a step past the chain's end reads entry 0, harmlessly. Not
-      // with the run stage, where checking the word for a marker costs more than the guess.
+      // A short string takes three steps whatever its length, with no branch on it, so that its
+      // length is not guessed; what a step past the chain's end reads is shifted out or not chosen.
+      // Not with the run stage, where checking the word for a marker costs more than the guess.
       const size_t defined = nextFree - kLzwFirstEntry;
-      const LzwEntry& last = state.entries[code - kLzwFirstEntry];
-      const size_t link1 = last.prefixEntry;
+      const size_t link1 = state.entries[code - kLzwFirstEntry].prefixEntry;
+      const uint8_t suffix1 = state.entries[code - kLzwFirstEntry].suffixByte;
+      const size_t link2 = LinkAt(state, link1);
+      const size_t link3 = LinkAt(state, link2);
       const bool live1 = length >= 3;
-      const bool in1 = link1 < defined;
-      const LzwEntry& middle = state.entries[link1 & (0 - static_cast<size_t>(in1 && live1))];
-      const size_t link2 = middle.prefixEntry;
       const bool live2 = length >= 4;
-      const bool in2 = link2 < defined;
-      const LzwEntry& early = state.entries[link2 & (0 - static_cast<size_t>(in2 && live2))];
-      const size_t link3 = early.prefixEntry;
       const size_t firstLink = live2 ? link3 : live1 ? link2 : link1;
-      if ((live1 && !in1) | (live2 && !in2) | (firstLink < kByteEntries)) goto stop;
+      if ((live1 && link1 >= defined) | (live2 && link2 >= defined) | (firstLink < kByteEntries)) {
+        goto stop;
+      }
       first = static_cast<uint8_t>(firstLink);
-      const uint32_t suffixes = static_cast<uint32_t>(last.suffixByte) << 16 |
-                                static_cast<uint32_t>(middle.suffixByte) << 8 | early.suffixByte;
+      const uint32_t suffixes = static_cast<uint32_t>(suffix1) << 16 |
+                                static_cast<uint32_t>(SuffixAt(state, link1)) << 8 |
+                                SuffixAt(state, link2);
       const uint32_t word = first | (suffixes >> (8 * (4 - length))) << 8;
       std::memcpy(out, &word, sizeof word);
     } else {
@@ -238,8 +255,17 @@ stop:
 
 }  // namespace
 
+namespace {
+
+// The run stage's form is compiled on its own, so that the other's registers do not hang on it.
+[[gnu::noinline]] bool RunStageLoop(LzwState& state, LzwFastWork& work) {
+  return FastLoop<true>(state, work);
+}
+
+}  // namespace
+
 bool LzwFastLoop(LzwState& state, LzwFastWork& work, bool runStage) {
-  return runStage ? FastLoop<true>(state, work) : FastLoop<false>(state, work);
+  return runStage ? RunStageLoop(state, work) : FastLoop<false>(state, work);
 }
 
 }  // namespace sfx
