@@ -160,10 +160,9 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
     if (code < kLzwFirstEntry) {
       first = static_cast<uint8_t>(code);
       out[0] = first;
-    } else if (!runStage && length <= 4 && room >= 4) {
+    } else if (length <= 4 && room >= 4) {
       // A short string takes three steps whatever its length, with no branch on it, so that its
       // length is not guessed; what a step past the chain's end reads is shifted out or not chosen.
-      // Not with the run stage, where checking the word for a marker costs more than the guess.
       const size_t defined = nextFree - kLzwFirstEntry;
       const size_t link1 = state.entries[code - kLzwFirstEntry].prefixEntry;
       const uint8_t suffix1 = state.entries[code - kLzwFirstEntry].suffixByte;
@@ -181,6 +180,12 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
                                 SuffixAt(state, link2);
       const uint32_t word = first | (suffixes >> (8 * (4 - length))) << 8;
       std::memcpy(out, &word, sizeof word);
+      if constexpr (runStage) {
+        // Past the string the word holds zeros, never a marker; a false flag lies above a true one.
+        const uint32_t notMarker = word ^ static_cast<uint32_t>(kLowBytes * kRunMarker);
+        marker |= ((notMarker - static_cast<uint32_t>(kLowBytes)) & ~notMarker &
+                   static_cast<uint32_t>(kHighBits)) != 0;
+      }
     } else {
       // Entries defined since the last clear; a chain that leaves them, or that does not end at a
       // byte after `length` steps, is left to the code-at-a-time loop.
@@ -257,15 +262,20 @@ stop:
 
 namespace {
 
-// The run stage's form is compiled on its own, so that the other's registers do not hang on it.
-[[gnu::noinline]] bool RunStageLoop(LzwState& state, LzwFastWork& work) {
+// Each form is compiled on its own, so that neither's registers hang on the other's, and starts a
+// 64-byte line, so that where its loops fall does not move with the code placed before it.
+[[gnu::noinline, gnu::aligned(64)]] bool RunStageLoop(LzwState& state, LzwFastWork& work) {
   return FastLoop<true>(state, work);
+}
+
+[[gnu::noinline, gnu::aligned(64)]] bool PlainLoop(LzwState& state, LzwFastWork& work) {
+  return FastLoop<false>(state, work);
 }
 
 }  // namespace
 
 bool LzwFastLoop(LzwState& state, LzwFastWork& work, bool runStage) {
-  return runStage ? RunStageLoop(state, work) : FastLoop<false>(state, work);
+  return runStage ? RunStageLoop(state, work) : PlainLoop(state, work);
 }
 
 }  // namespace sfx
