@@ -5,6 +5,7 @@
 
 #include "decoders/decoder_contract.h"
 #include "decoders/method11_fast_loop.h"
+#include "decoders/method11_lookup_paths.h"
 #include "decoders/method11_prefix_code.h"
 
 namespace sfx {
@@ -15,7 +16,6 @@ using method11::ExtraBitCount;
 using method11::PrefixLength;
 using method11::PrefixValue;
 
-constexpr uint16_t kLeafFlag = 0x8000;
 constexpr uint16_t kEndSymbol = 256;
 constexpr uint16_t kLargestSymbol = 509;  // the match of 255 bytes
 constexpr uint16_t kMatchLengthBias = 254;
@@ -24,34 +24,17 @@ constexpr uint16_t kSymbolMask = (1u << kSymbolBits) - 1;
 constexpr uint16_t kLookupMask = (1u << kM11LookupBits) - 1;
 constexpr uint16_t kSaturatedCount = 0xFFFF;
 
-// Fills codeTable by walking every path of up to kM11LookupBits bits from the root. A damaged tree
-// with cycles only costs the same bounded walk.
+// Fills codeTable: a code of up to kM11LookupBits bits fills every index its bits begin; longer
+// codes are left to the walk.
 void BuildCodeTable(Method11State& state) {
   std::memset(state.codeTable, 0, sizeof state.codeTable);
-  struct Path {
-    uint16_t node;
-    uint16_t bits;
-    uint8_t depth;
-  };
-  // Depth first, so at most one waiting sibling per level plus the two children just pushed.
-  Path pending[kM11LookupBits + 2];
-  unsigned top = 0;
-  pending[top++] = {static_cast<uint16_t>(state.treeWords - 2), 0, 0};
-  while (top != 0) {
-    const Path path = pending[--top];
-    for (unsigned bit = 0; bit < 2; ++bit) {
-      const uint16_t entry = state.tree[path.node + bit];
-      const uint16_t bits = static_cast<uint16_t>(path.bits | bit << path.depth);
-      const uint8_t depth = static_cast<uint8_t>(path.depth + 1);
-      if (entry & kLeafFlag) {
-        const uint16_t value = static_cast<uint16_t>(depth << kSymbolBits | (entry & kSymbolMask));
-        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth)
-          state.codeTable[index] = value;
-      } else if (depth < kM11LookupBits) {
-        pending[top++] = {entry, bits, depth};
-      }
-    }
-  }
+  ForEachLookupPath(
+      state,
+      [&](unsigned symbol, uint16_t bits, unsigned depth) {
+        const uint16_t value = static_cast<uint16_t>(depth << kSymbolBits | (symbol & kSymbolMask));
+        for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.codeTable[index] = value;
+      },
+      [](uint16_t, uint16_t) {});
 }
 
 // Copies a match one byte after another so that a source overlapping the bytes being written repeats
@@ -177,7 +160,7 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
               complete = true;
               goto finish;
             }
-            word = static_cast<uint16_t>(kLeafFlag + (value - treeWords));
+            word = static_cast<uint16_t>(kM11LeafFlag + (value - treeWords));
           }
           state.tree[treeWords - state.wordsLeft] = word;
           --state.wordsLeft;
@@ -251,8 +234,8 @@ uint8_t Method11Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
             const uint16_t entry = tree[node + (bits & 1)];
             bits >>= 1;
             --held;
-            if (entry & kLeafFlag) {
-              symbol = entry & static_cast<uint16_t>(~kLeafFlag);
+            if (entry & kM11LeafFlag) {
+              symbol = entry & static_cast<uint16_t>(~kM11LeafFlag);
               break;
             }
             node = entry;

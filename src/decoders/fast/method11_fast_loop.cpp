@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "decoders/method11_lookup_paths.h"
 #include "decoders/method11_prefix_code.h"
 
 namespace sfx {
 
 namespace {
 
-constexpr uint16_t kLeafFlag = 0x8000;
 constexpr uint16_t kEndSymbol = 256;
 constexpr uint16_t kMatchLengthBias = 254;
 constexpr uint32_t kLookupMask = (1u << kM11LookupBits) - 1;
@@ -182,9 +182,9 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
         word = tree[node + (acc >> codeBits & 1)];
         node = word;
         ++codeBits;
-      } while (!(word & kLeafFlag) && codeBits < kLongestWalkedCode);
-      if (!(word & kLeafFlag)) break;
-      const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
+      } while (!(word & kM11LeafFlag) && codeBits < kLongestWalkedCode);
+      if (!(word & kM11LeafFlag)) break;
+      const unsigned symbol = word & static_cast<uint16_t>(~kM11LeafFlag);
       if (symbol == kEndSymbol) break;
       if (symbol < kEndSymbol) {
         *out++ = static_cast<uint8_t>(symbol);
@@ -239,30 +239,16 @@ void FastLoop(const Method11State& state, const uint8_t*& inPosition, const uint
 }  // namespace
 
 void Method11PrepareFastLoop(Method11State& state) {
-  // Every path of up to kM11LookupBits bits from the root, depth first as for codeTable: a leaf
-  // fills each index its code begins, a pair reached after all the bits fills its one index.
+  // A leaf fills each index its code begins, a pair reached after all the bits fills its one index.
   std::memset(state.fastTable, 0, sizeof state.fastTable);
-  struct Path {
-    uint16_t node;
-    uint16_t bits;
-    uint8_t depth;
-  };
-  Path pending[kM11LookupBits + 2];
-  unsigned top = 0;
-  pending[top++] = {static_cast<uint16_t>(state.treeWords - 2), 0, 0};
-  while (top != 0) {
-    const Path path = pending[--top];
-    for (unsigned bit = 0; bit < 2; ++bit) {
-      const uint16_t word = state.tree[path.node + bit];
-      const uint16_t bits = static_cast<uint16_t>(path.bits | bit << path.depth);
-      const unsigned depth = path.depth + 1u;
-      if (word & kLeafFlag) {
-        const unsigned symbol = word & static_cast<uint16_t>(~kLeafFlag);
-        if (symbol == kEndSymbol) continue;
+  ForEachLookupPath(
+      state,
+      [&](unsigned symbol, uint16_t bits, unsigned depth) {
+        if (symbol == kEndSymbol) return;
         if (symbol < kEndSymbol) {
           const uint32_t entry = LiteralEntry(symbol, 1, depth);
           for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) state.fastTable[index] = entry;
-          continue;
+          return;
         }
         const uint32_t match = (symbol - kMatchLengthBias) << kValueShift | kMatchFlag | depth << kLengthCodeShift;
         for (unsigned index = bits; index <= kLookupMask; index += 1u << depth) {
@@ -272,13 +258,10 @@ void Method11PrepareFastLoop(Method11State& state) {
                                        ? match | (depth + prefixBits) | prefix << kPrefixShift | kPrefixFlag
                                        : match | depth;
         }
-      } else if (depth < kM11LookupBits) {
-        pending[top++] = {word, bits, static_cast<uint8_t>(depth)};
-      } else {
-        state.fastTable[bits] = depth | static_cast<uint32_t>(word) << kValueShift | kSubtreeFlag;
-      }
-    }
-  }
+      },
+      [&](uint16_t node, uint16_t bits) {
+        state.fastTable[bits] = kM11LookupBits | static_cast<uint32_t>(node) << kValueShift | kSubtreeFlag;
+      });
   // Where a literal's code leaves room in the lookup for the whole of a second literal's, the pair.
   // The second code's index is below the first's, so going down reads singles only.
   for (uint32_t index = kLookupMask + 1; index-- != 0;) {
