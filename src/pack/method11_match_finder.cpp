@@ -34,7 +34,8 @@ MatchFinder::MatchFinder(std::span<const uint8_t> text, size_t firstSource, unsi
       nearest3_(hashBytes == 3 ? size_t{1} << kHash3Bits : 0, 0),
       inserted_(firstSource) {}
 
-void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& matches) const {
+void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& matches,
+                       unsigned chainSteps) const {
   matches.clear();
   const size_t longest = std::min<size_t>(kMaxMatch, text_.size() - at);
   if (longest < hashBytes_ || at + 4 > text_.size()) return;
@@ -63,7 +64,7 @@ void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& ma
   best = std::max<size_t>(best, 3);
   const uint32_t head = head_[Hash4(key)];
   if (head == 0) return;
-  unsigned steps = chainSteps_;
+  unsigned steps = chainSteps;
   for (size_t distance = at - (head - 1); distance <= largestDistance && steps-- > 0;) {
     const uint8_t* const source = current - distance;
     // A longer match agrees on the bytes up to best: the four ending there are compared at once.

@@ -36,7 +36,11 @@ class MatchFinder {
   }
 
   // Every length up to the longest found is then best taken from the first match that reaches it.
-  void Find(size_t at, size_t largestDistance, std::vector<Match>& matches) const;
+  void Find(size_t at, size_t largestDistance, std::vector<Match>& matches) const {
+    Find(at, largestDistance, matches, chainSteps_);
+  }
+  // The same looking at chainSteps sources in place of the finder's own bound.
+  void Find(size_t at, size_t largestDistance, std::vector<Match>& matches, unsigned chainSteps) const;
 
  private:
   // One slot per position of the window: a Find at a position reads only the links of sources
