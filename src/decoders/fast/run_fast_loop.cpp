@@ -60,7 +60,11 @@ void RunFastLoop(const uint8_t*& input, uint16_t& left, uint8_t*& out, uint16_t&
     const uint64_t pattern = kLowBytes * fill;
     const uint64_t patterns[2] = {pattern, pattern};
     for (unsigned done = 0; done < kRunStores; done += 16) std::memcpy(o + done, patterns, sizeof patterns);
-    for (unsigned done = kRunStores; done < length; done += 16) std::memcpy(o + done, patterns, sizeof patterns);
+    // A longer run two stores a step: the stores are what limits it.
+    for (unsigned done = kRunStores; done < length; done += 32) {
+      std::memcpy(o + done, patterns, sizeof patterns);
+      std::memcpy(o + done + 16, patterns, sizeof patterns);
+    }
     o += length;
   }
   left = static_cast<uint16_t>(inEnd - in);
