@@ -130,7 +130,10 @@ TEST(RunDecode, NeverWritesPastTheRoom) {
   std::mt19937 random(7);
   Bytes plain;
   while (plain.size() < 20000) {
-    for (int i = random() % 40; i > 0; --i) plain.push_back(static_cast<uint8_t>(random() % 0x60 + 0x20));
+    // Runs back to back a third of the time.
+    for (int i = random() % 3 == 0 ? 0 : random() % 40; i > 0; --i) {
+      plain.push_back(static_cast<uint8_t>(random() % 0x60 + 0x20));
+    }
     plain.insert(plain.end(), random() % 300 + 1, static_cast<uint8_t>(random() % 0x60 + 0x20));
     if (random() % 4 == 0) plain.push_back(0x90);
   }

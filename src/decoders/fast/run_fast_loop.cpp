@@ -19,6 +19,19 @@ inline uint64_t MarkerFlags(uint64_t word) {
   return (notMarker - kLowBytes) & ~notMarker & kHighBits;
 }
 
+// length copies of fill from o on, in whole stores; the room holds at least kRunStores bytes and
+// length + 31.
+inline void WriteRun(uint8_t* o, uint8_t fill, unsigned length) {
+  const uint64_t pattern = kLowBytes * fill;
+  const uint64_t patterns[2] = {pattern, pattern};
+  for (unsigned done = 0; done < kRunStores; done += 16) std::memcpy(o + done, patterns, sizeof patterns);
+  // A longer run two stores a step: the stores are what limits it.
+  for (unsigned done = kRunStores; done < length; done += 32) {
+    std::memcpy(o + done, patterns, sizeof patterns);
+    std::memcpy(o + done + 16, patterns, sizeof patterns);
+  }
+}
+
 }  // namespace
 
 // Sixteen bytes are read and written at a time, so that the plain bytes between two runs are mostly
@@ -57,15 +70,17 @@ void RunFastLoop(const uint8_t*& input, uint16_t& left, uint8_t*& out, uint16_t&
     // A count of 0 is one marker byte, any other count - 1 further copies of the last byte.
     const uint8_t fill = count == 0 ? kRunMarker : last;
     const unsigned length = count == 0 ? 1 : count - 1;
-    const uint64_t pattern = kLowBytes * fill;
-    const uint64_t patterns[2] = {pattern, pattern};
-    for (unsigned done = 0; done < kRunStores; done += 16) std::memcpy(o + done, patterns, sizeof patterns);
-    // A longer run two stores a step: the stores are what limits it.
-    for (unsigned done = kRunStores; done < length; done += 32) {
-      std::memcpy(o + done, patterns, sizeof patterns);
-      std::memcpy(o + done + 16, patterns, sizeof patterns);
-    }
+    WriteRun(o, fill, length);
     o += length;
+    // Run after run, each a plain byte, the marker and a count: taken on a test the processor can
+    // predict, so that the next step's position does not wait for this step's bytes.
+    while (inEnd - in >= kRunFastInput && in[1] == kRunMarker && in[0] != kRunMarker && in[2] != 0 &&
+           in[2] + kRunStores <= static_cast<unsigned>(outEnd - o)) {
+      last = in[0];
+      WriteRun(o, last, in[2]);
+      o += in[2];
+      in += 3;
+    }
   }
   left = static_cast<uint16_t>(inEnd - in);
   room = static_cast<uint16_t>(outEnd - o);
