@@ -30,7 +30,7 @@ constexpr LevelEffort kLevels[] = {
     {{4, 8, 32}, true, 0, kNoSettling},
     {{3, 16, 64}, true, 0, kNoSettling},
     {{3, 32, 128}, true, 0, kNoSettling},
-    {{3, 128, 255}, true, 0, kNoSettling},
+    {{3, 128, 255, 8}, true, 0, kNoSettling},
     {{3, 32, 64}, false, 2, {3, 16, 32}},
     {{3, 128, 128}, false, 2, {3, 16, 32}},
     {{3, 256, 255}, false, 3, {3, 8, 32}},
@@ -47,7 +47,7 @@ const LevelEffort& EffortOf(int level) {
 
 LazyPrices GuessedPrices() {
   LazyPrices prices;
-  prices.literal = 16 * 6;
+  prices.literal.fill(16 * 6);
   for (unsigned length = 0; length <= kMaxMatch; ++length) {
     prices.length[length] = 16 * (4 + static_cast<uint32_t>(std::bit_width(length > 2 ? length - 2 : 1u)));
   }
@@ -87,15 +87,9 @@ SymbolPrices SharePricesOf(const SymbolUses& uses, const CodeTree& tree) {
   return prices;
 }
 
-LazyPrices PricesOf(const SymbolUses& uses, const SymbolPrices& symbolPrices) {
+LazyPrices PricesOf(const SymbolPrices& symbolPrices) {
   LazyPrices prices;
-  uint64_t literalPrice = 0;
-  uint64_t literals = 0;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    literalPrice += uint64_t{uses[byte]} * symbolPrices[byte];
-    literals += uses[byte];
-  }
-  prices.literal = literals == 0 ? kBitPrice * 8 : static_cast<uint32_t>(literalPrice / literals);
+  std::copy_n(symbolPrices.begin(), 256, prices.literal.begin());
   for (unsigned length = 0; length <= kMaxMatch; ++length) {
     prices.length[length] = symbolPrices[MatchSymbol(std::max(length, kMinMatch))];
   }
@@ -254,7 +248,7 @@ std::vector<uint8_t> Method11Encoder::Encode(std::span<const uint8_t> data,
     if (effort.lazy && data.size() > kPilotSize) {
       const auto pilotData = data.first(kPilotSize);
       const Parsed pilot = Finish(pilotData, LazyParse({text, 0, 0, kPilotSize}, effort.search, true, prices, {}));
-      prices = PricesOf(UsesOf(pilotData, pilot.tokens), CodePricesOf(pilot.tree));
+      prices = PricesOf(CodePricesOf(pilot.tree));
     }
     parsed = Finish(data, ParseInStretches(data, text, runTasks_, report, [&](const Stretch& stretch, const ProgressReport& tell) {
       return LazyParse(stretch, effort.search, effort.lazy, prices, tell);

@@ -34,13 +34,20 @@ MatchFinder::MatchFinder(std::span<const uint8_t> text, size_t firstSource, unsi
       nearest3_(hashBytes == 3 ? size_t{1} << kHash3Bits : 0, 0),
       inserted_(firstSource) {}
 
-void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& matches) const {
+void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& matches,
+                       unsigned chainSteps) const {
   matches.clear();
   const size_t longest = std::min<size_t>(kMaxMatch, text_.size() - at);
   if (longest < hashBytes_ || at + 4 > text_.size()) return;
   const uint8_t* const current = text_.data() + at;
   uint32_t key;
   std::memcpy(&key, current, 4);
+  // The next position's chain is most likely looked up next: its head is fetched meanwhile.
+  if (at + 5 <= text_.size()) {
+    uint32_t nextKey;
+    std::memcpy(&nextKey, current + 1, 4);
+    __builtin_prefetch(&head_[Hash4(nextKey)]);
+  }
   size_t best = kMinMatch - 1;
   if (hashBytes_ == 3) {
     const uint32_t link = nearest3_[Hash3(key)];
@@ -55,19 +62,26 @@ void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& ma
     }
   }
   best = std::max<size_t>(best, 3);
-  unsigned steps = chainSteps_;
-  for (uint32_t link = head_[Hash4(key)]; link != 0 && steps-- > 0; link = previous_[(link - 1) & kChainMask]) {
-    const size_t candidate = link - 1;
-    const size_t distance = at - candidate;
-    if (distance > largestDistance) break;
-    const uint8_t* const source = text_.data() + candidate;
-    if (source[best] != current[best]) continue;
-    const size_t length = CommonLength(source, current, longest);
-    if (length > best) {
-      best = length;
-      matches.push_back({static_cast<unsigned>(length), static_cast<unsigned>(distance)});
-      if (length >= niceLength_ || length == longest) break;
+  const uint32_t head = head_[Hash4(key)];
+  if (head == 0) return;
+  unsigned steps = chainSteps;
+  for (size_t distance = at - (head - 1); distance <= largestDistance && steps-- > 0;) {
+    const uint8_t* const source = current - distance;
+    // A longer match agrees on the bytes up to best: the four ending there are compared at once.
+    uint32_t sourceEnd, currentEnd;
+    std::memcpy(&sourceEnd, source + best - 3, 4);
+    std::memcpy(&currentEnd, current + best - 3, 4);
+    if (sourceEnd == currentEnd) {
+      const size_t length = CommonLength(source, current, longest);
+      if (length > best) {
+        best = length;
+        matches.push_back({static_cast<unsigned>(length), static_cast<unsigned>(distance)});
+        if (length >= niceLength_ || length == longest) break;
+      }
     }
+    const uint16_t gap = previous_[(at - distance) & kChainMask];
+    if (gap == 0) break;
+    distance += gap;
   }
 }
 

@@ -28,17 +28,24 @@ class MatchFinder {
       uint32_t key;
       std::memcpy(&key, text_.data() + inserted_, 4);
       uint32_t& head = head_[Hash4(key)];
-      previous_[inserted_ & kChainMask] = head;
+      const size_t gap = inserted_ + 1 - head;
+      previous_[inserted_ & kChainMask] = static_cast<uint16_t>(head != 0 && gap <= kWindowSize ? gap : 0);
       head = static_cast<uint32_t>(inserted_ + 1);
       if (hashBytes_ == 3) nearest3_[Hash3(key)] = static_cast<uint32_t>(inserted_ + 1);
     }
   }
 
   // Every length up to the longest found is then best taken from the first match that reaches it.
-  void Find(size_t at, size_t largestDistance, std::vector<Match>& matches) const;
+  void Find(size_t at, size_t largestDistance, std::vector<Match>& matches) const {
+    Find(at, largestDistance, matches, chainSteps_);
+  }
+  // The same looking at chainSteps sources in place of the finder's own bound.
+  void Find(size_t at, size_t largestDistance, std::vector<Match>& matches, unsigned chainSteps) const;
 
  private:
-  static constexpr unsigned kChainSlots = 16384;  // more than the window: no live link is lost
+  // One slot per position of the window: a Find at a position reads only the links of sources
+  // within the window before it, which no source inserted up to that position has overwritten.
+  static constexpr unsigned kChainSlots = kWindowSize;
   static constexpr size_t kChainMask = kChainSlots - 1;
   static constexpr unsigned kHash4Bits = 16;
   static constexpr unsigned kHash3Bits = 14;
@@ -51,7 +58,9 @@ class MatchFinder {
   unsigned chainSteps_;
   unsigned niceLength_;
   std::vector<uint32_t> head_;      // position + 1 of the newest source per hash, 0 for none
-  std::vector<uint32_t> previous_;  // the same for the source before, by position
+  // How far before each source the previous one of the same hash is, 0 for none within the
+  // window: small enough that the chains stay in the nearest cache.
+  std::vector<uint16_t> previous_;
   std::vector<uint32_t> nearest3_;  // position + 1 of the newest source per 3-byte hash
   size_t inserted_ = 0;
 };

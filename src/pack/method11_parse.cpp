@@ -2,6 +2,8 @@
 
 #include "pack/method11_match_finder.h"
 
+#include <algorithm>
+
 namespace sfx::method11 {
 
 namespace {
@@ -69,13 +71,20 @@ std::vector<Token> LazyParse(const Stretch& stretch, const SearchEffort& effort,
     unsigned distance = 0;
     int64_t gain = 0;  // sixteenths of a bit saved against literals
   };
-  auto bestAt = [&](size_t position) {
+  auto bestAt = [&](size_t position, unsigned before = 0) {
     Choice choice;
     if (position >= stretch.end) return choice;
     finder.InsertUpTo(stretch.At(position));
-    finder.Find(stretch.At(position), LargestDistanceAt(position), matches);
+    const bool good = effort.goodLength != 0 && before >= effort.goodLength;
+    finder.Find(stretch.At(position), LargestDistanceAt(position), matches,
+                good ? std::max(1u, effort.chainSteps / 8) : effort.chainSteps);
+    // The matches come longest last: the literals they replace are summed once over the longest.
+    const uint8_t* const bytes = stretch.text.data() + stretch.At(position);
+    int64_t literals = 0;
+    unsigned summed = 0;
     for (const Match& match : matches) {
-      const int64_t gain = int64_t{match.length} * prices.literal - prices.length[match.length] -
+      for (; summed < match.length; ++summed) literals += prices.literal[bytes[summed]];
+      const int64_t gain = literals - prices.length[match.length] -
                            int64_t{kBitPrice} * DistanceBits(position, match.distance);
       if (gain > choice.gain) choice = {match.length, match.distance, gain};
     }
@@ -94,7 +103,7 @@ std::vector<Token> LazyParse(const Stretch& stretch, const SearchEffort& effort,
       continue;
     }
     if (lazy && current.length < effort.niceLength) {
-      const Choice next = bestAt(position + 1);
+      const Choice next = bestAt(position + 1, current.length);
       if (next.gain > current.gain) {
         tokens.Literal();
         ++position;

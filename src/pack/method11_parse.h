@@ -17,11 +17,15 @@ struct SearchEffort {
   unsigned hashBytes;   // the shortest match looked for, 3 or 4
   unsigned chainSteps;  // sources looked at per position
   unsigned niceLength;  // a match this long is taken without looking further
+  // After a match this long, a lazy parse looks at an eighth of the sources for a longer one at
+  // the next byte: a long match is seldom bettered there (0: always look at all).
+  unsigned goodLength = 0;
 };
 
-// Prices in sixteenths of a bit.
+// Prices in sixteenths of a bit. Each literal is priced by its own byte, so that a match is
+// weighed against the bytes it replaces.
 struct LazyPrices {
-  uint32_t literal;
+  std::array<uint32_t, 256> literal;
   std::array<uint32_t, kMaxMatch + 1> length;
 };
 

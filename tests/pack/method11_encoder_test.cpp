@@ -170,6 +170,19 @@ TEST(Method11Encoder, RoundTripsAtEveryLevelAndEdgeSize) {
   }
 }
 
+// Noise repeated from exactly as far back as the window reaches: each source sits at the edge of
+// the window, where the finder's chains reuse their slots.
+TEST(Method11Encoder, FindsMatchesFromTheFarEndOfTheWindow) {
+  std::vector<uint8_t> data = Noise(8192, 15);
+  for (int copy = 0; copy < 3; ++copy) data.insert(data.end(), data.begin(), data.begin() + 8192);
+  for (int level = kFastestLevel; level <= kSmallestLevel; ++level) {
+    SCOPED_TRACE(level);
+    const auto packed = Method11Encoder(level).Encode(data);
+    EXPECT_LT(packed.size(), 8192u + 2048u);
+    EXPECT_TRUE(Decode(packed).output == data);
+  }
+}
+
 TEST(Method11Encoder, PacksSmallerAsTheLevelRises) {
   const auto text = Words(400000, 12);
   const size_t fastest = Method11Encoder(kFastestLevel).Encode(text).size();
