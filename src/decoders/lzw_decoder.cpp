@@ -58,6 +58,7 @@ void LzwInit(void* workArea, uint16_t maxBits, uint16_t runStage) {
   StateCopy(&state.record, &record, sizeof record);
   state.resumeState = kLzwResumeStart;
   state.maxBits = maxBits;
+  state.unsoundEntries = 0;
 }
 
 uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
@@ -134,6 +135,7 @@ mainLoop:
       codeWidth = kFirstWidth;
       maxCode = kFirstMaxCode;
       groupLimit = 0;
+      state.unsoundEntries = 0;
       goto read;
     }
     {
@@ -142,7 +144,9 @@ mainLoop:
       // short string goes out without reading back the bytes just stored.
       uint64_t head = 0;
       if (code >= nextFree) {
-        // Not yet in the dictionary: the previous string plus its own first byte.
+        // Not yet in the dictionary: the previous string plus its own first byte. A code past the
+        // next entry becomes a prefix before it is defined.
+        if (code > nextFree) state.unsoundEntries = 1;
         stackEnd[-1 - stackDepth++] = firstByte;
         head = firstByte;
         code = prevCode;

@@ -65,12 +65,16 @@ struct LzwState {
   uint8_t carry[kLzwCarrySize];        // a code group split between two inputs
   uint16_t carryCount;
   uint16_t maxBits;
+  // Set when a code past the next entry defines entries that may link to themselves or to entries
+  // not defined since the last clear; cleared by a clear code. While it is clear, every chain ends
+  // at a byte after as many steps as its length.
+  uint16_t unsoundEntries;
 };
 
 #pragma pack(pop)
 
 static_assert(sizeof(LzwRecord) == 37);
-static_assert(sizeof(LzwState) == 39992);
+static_assert(sizeof(LzwState) == 39994);
 static_assert(sizeof(LzwState) <= 40214, "the LZW state must fit the WorkArea");
 
 // Where the last call stopped, and so where the next one begins.

@@ -59,6 +59,25 @@ Bytes Codes9(std::initializer_list<uint16_t> codes) {
   return stream.Finish();
 }
 
+// A hundred byte codes before the given codes and forty after them, so that the given ones come
+// where input and room are plentiful; the plain bytes of the hundred are put before `plain`.
+struct DeepStream {
+  Bytes packed;
+  Bytes plain;
+};
+DeepStream Deep(std::initializer_list<uint16_t> codes, Bytes plain) {
+  CodeStream stream;
+  Bytes lead;
+  for (int i = 0; i < 100; ++i) {
+    lead.push_back(static_cast<uint8_t>('a' + i % 26));
+    stream.Add(lead.back(), 9);
+  }
+  for (uint16_t code : codes) stream.Add(code, 9);
+  for (int i = 0; i < 40; ++i) stream.Add('z', 9);
+  lead.insert(lead.end(), plain.begin(), plain.end());
+  return {stream.Finish(), lead};
+}
+
 test::HarnessResult Decode(const Bytes& packed, uint16_t maxBits, bool runStage,
                            size_t chunk = 65024, uint16_t room = 4096) {
   auto work = std::make_unique<WorkArea>();
@@ -127,7 +146,35 @@ TEST(LzwDecode, DecodesGroupsClearsAndDamagedStreams) {
        Codes9({0x90, 0x03}),
        {0x00, 0x00}},
   };
+  // The hundred byte codes leave nextFree at 356 and 'v' as the previous string. A code past
+  // nextFree becomes a prefix before it is defined: 357 then 'A' define 357 as itself plus 'A';
+  // 358, 'A' and 'B' define 357 as 358 plus 'A' and 358 as "AB", so that 357 is "ABA".
+  const Bytes zs(40, 'z');
+  auto then = [](Bytes bytes, const Bytes& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+  };
+  const DeepStream selfLinked = Deep({357, 'A', 357}, {'v', 'v', 'A'});
+  const DeepStream linkedForward =
+      Deep({358, 'A', 'B', 357, 'C'}, then({'v', 'v', 'A', 'B', 'A', 'B', 'A', 'C'}, zs));
+  const DeepStream good = Deep({356, 'A', 357}, then({'v', 'v', 'A', 'v', 'v', 'A'}, zs));
+  const StreamCase deepCases[] = {
+      {"deep in a stream: chain that loops on itself", false, selfLinked.packed, selfLinked.plain},
+      {"deep in a stream: chain through an entry defined after it",
+       false,
+       linkedForward.packed,
+       linkedForward.plain},
+      {"deep in a stream: the previous string plus its first byte", false, good.packed,
+       good.plain},
+  };
   const std::pair<size_t, uint16_t> splits[] = {{65024, 4096}, {1, 1}, {5, 3}};
+  for (const auto& c : deepCases) {
+    for (auto [chunk, room] : splits) {
+      auto result = Decode(c.packed, 13, c.runStage, chunk, room);
+      EXPECT_TRUE(result.completed) << c.what << " chunk " << chunk << " room " << room;
+      EXPECT_EQ(result.output, c.plain) << c.what << " chunk " << chunk << " room " << room;
+    }
+  }
   for (const auto& c : cases) {
     for (auto [chunk, room] : splits) {
       auto result = Decode(c.packed, 13, c.runStage, chunk, room);

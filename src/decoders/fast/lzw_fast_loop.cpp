@@ -13,25 +13,11 @@ constexpr uint16_t kClearCode = 256;
 constexpr uint16_t kFirstWidth = 9;
 // Bytes past a group's end that a code read may touch: codes are read as whole 32-bit words.
 constexpr uint16_t kReadSlack = 3;
-constexpr uint16_t kByteEntries = 0xFF00;
 
-// A step of a chain that may have left the entries: the link is cut to 13 bits, which keeps the
-// read within the state, and whoever takes the step checks the link before trusting what it read.
+// A link is cut to 13 bits before it is followed, which keeps the read within the state: a step past
+// a chain's end, or from a byte code, reads what is then never chosen.
 constexpr size_t kLinkBits = 0x1FFF;
 static_assert(sizeof(LzwEntry) * (kLinkBits + 1) <= sizeof(LzwState));
-
-size_t LinkAt(const LzwState& state, size_t link) {
-  uint16_t prefix;
-  const uint8_t* const at =
-      reinterpret_cast<const uint8_t*>(&state) + sizeof(LzwEntry) * (link & kLinkBits);
-  std::memcpy(&prefix, at, sizeof prefix);
-  return prefix;
-}
-
-uint8_t SuffixAt(const LzwState& state, size_t link) {
-  return reinterpret_cast<const uint8_t*>(&state)[sizeof(LzwEntry) * (link & kLinkBits) +
-                                                  offsetof(LzwEntry, suffixByte)];
-}
 
 // Passes the string at `out` through the run stage in place, if what it makes fits the room with a
 // run's last pattern to spare, and tells how many bytes that wrote; else changes nothing. The
@@ -85,29 +71,47 @@ bool RunStage(uint8_t* out, unsigned length, uint16_t room, uint8_t& lastByte,
   return true;
 }
 
+// The entry of a code as one word: its prefix link, suffix byte and length from the lowest byte up.
+// A byte code's "entry" lies past the table, in the state: what it reads is never chosen.
+uint32_t EntryWord(const LzwState& state, size_t link) {
+  uint32_t word;
+  std::memcpy(&word, reinterpret_cast<const uint8_t*>(&state) + sizeof(LzwEntry) * (link & kLinkBits),
+              sizeof word);
+  return word;
+}
+
+constexpr unsigned kSuffixShift = 8 * offsetof(LzwEntry, suffixByte);
+constexpr unsigned kLengthShift = 8 * offsetof(LzwEntry, stringLength);
+static_assert(offsetof(LzwEntry, prefixEntry) == 0 && sizeof(LzwEntry) == 4);
+
 // A string of known length is written from its end backwards, straight where it belongs: no stack,
-// no copy, and the walk's trip count does not hang on the chain's loads.
+// no copy, and the walk's trip count does not hang on the chain's loads. It runs only while every
+// entry defined since the last clear links to a byte or to an older entry (see unsoundEntries), so
+// that every chain ends at a byte after as many steps as its length tells, and no step is checked.
 template <bool runStage>
 bool FastLoop(LzwState& state, LzwFastWork& work) {
+  if (state.unsoundEntries != 0) return false;
   uint8_t* out = work.out;
-  uint16_t room = work.room;
-  const uint8_t* readPos = work.readPos;
+  uint8_t* const outEnd = out + work.room;
   const uint8_t* nextGroupPos = work.nextGroupPos;
   const uint8_t* const inputEnd = work.inputEnd;
-  uint16_t groupBytes = work.groupBytes;
-  uint16_t groupLimit = work.groupLimit;
-  uint16_t bitOffset = work.bitOffset;
-  uint16_t codeWidth = work.codeWidth;
-  uint16_t maxCode = work.maxCode;
-  const uint16_t codeLimit = work.codeLimit;
-  uint16_t nextFree = work.nextFree;
-  uint16_t curCode = work.curCode;
-  uint16_t prevCode = work.prevCode;
+  unsigned groupBytes = work.groupBytes;
+  unsigned groupLimit = work.groupLimit;
+  unsigned bitOffset = work.bitOffset;
+  // Codes are read from the group's start, at their bit offset.
+  const uint8_t* groupStart = work.readPos - (bitOffset >> 3);
+  unsigned codeWidth = work.codeWidth;
+  uint32_t codeMask = (1u << codeWidth) - 1;
+  size_t maxCode = work.maxCode;
+  const size_t codeLimit = work.codeLimit;
+  size_t nextFree = work.nextFree;
+  size_t curCode = work.curCode;
+  size_t prevCode = work.prevCode;
   uint8_t firstByte = work.firstByte;
   uint8_t lastByte = work.lastByte;
   bool markerPending = work.markerPending;
   // The length of prevCode's string, as the tables have it.
-  unsigned prevLength =
+  size_t prevLength =
       prevCode < kLzwFirstEntry ? 1 : state.entries[prevCode - kLzwFirstEntry].stringLength;
   // Whether the run stops with a code taken; only the stops before a code is read clear it.
   bool codeTaken = true;
@@ -115,69 +119,61 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
   // The current group's codes are read as words only if the input goes on past its end.
   if (inputEnd - nextGroupPos < kReadSlack) goto stopBeforeCode;
   for (;;) {
-    if (bitOffset >= groupLimit) {
-      if (inputEnd - nextGroupPos < codeWidth + kReadSlack) goto stopBeforeCode;
-      readPos = nextGroupPos;
-      nextGroupPos = readPos + codeWidth;
+    if (bitOffset >= groupLimit) [[unlikely]] {
+      if (inputEnd - nextGroupPos < static_cast<ptrdiff_t>(codeWidth + kReadSlack)) {
+        goto stopBeforeCode;
+      }
+      groupStart = nextGroupPos;
+      nextGroupPos = groupStart + codeWidth;
       groupBytes = codeWidth;
       bitOffset = 0;
-      groupLimit = static_cast<uint16_t>(7 * codeWidth + 1);
+      groupLimit = 7 * codeWidth + 1;
     }
     {
-      const unsigned shift = bitOffset & 7;
       uint32_t bits;
-      std::memcpy(&bits, readPos, sizeof bits);
-      curCode = static_cast<uint16_t>((bits >> shift) & ((1u << codeWidth) - 1));
-      readPos += (shift + codeWidth) >> 3;
-      bitOffset = static_cast<uint16_t>(bitOffset + codeWidth);
+      std::memcpy(&bits, groupStart + (bitOffset >> 3), sizeof bits);
+      curCode = (bits >> (bitOffset & 7)) & codeMask;
+      bitOffset += codeWidth;
     }
-    if (room == 0) goto stop;
-    if (curCode == kClearCode) {
+    if (curCode == kClearCode) [[unlikely]] {
       nextFree = kClearCode;
       codeWidth = kFirstWidth;
-      maxCode = static_cast<uint16_t>((1u << kFirstWidth) - 1);
+      codeMask = (1u << kFirstWidth) - 1;
+      maxCode = codeMask;
       groupLimit = 0;
       continue;
     }
 
-    uint16_t code = curCode;
-    const bool undefined = code >= nextFree;
-    if (undefined) {
-      // The previous string plus its own first byte.
+    size_t code = curCode;
+    size_t undefined = 0;
+    if (code >= nextFree) [[unlikely]] {
+      // The previous string plus its own first byte; a code past the next entry is damage, and
+      // the code-at-a-time loop marks the entries it leaves as unsound.
+      if (code != nextFree || prevCode >= nextFree) goto stop;
       code = prevCode;
-      if (code >= nextFree) goto stop;
+      undefined = 1;
     }
-    unsigned length = 1;
-    if (code >= kLzwFirstEntry) {
-      length = state.entries[code - kLzwFirstEntry].stringLength;
-      if (length == kLzwLengthUnknown || length < 2) goto stop;
-    }
-    // A string that does not fit the room is written in parts from the stack.
-    if (length + undefined > room) goto stop;
+    const uint32_t entry0 = EntryWord(state, code - kLzwFirstEntry);
+    // A byte code's length is 1 whatever its "entry" holds; a mask rather than a branch, as the two
+    // kinds of code come in no order.
+    const size_t entryCode = static_cast<size_t>(0) - (code >= kLzwFirstEntry);
+    const size_t length = (((entry0 >> kLengthShift) - 1) & entryCode) + 1;
+    // A string that does not fit the room with a word to spare is written in parts from the stack.
+    if (length + undefined + 4 > static_cast<size_t>(outEnd - out)) [[unlikely]] goto stop;
     uint8_t first;
     // Whether the string holds a marker, gathered on the way rather than read back from the output.
     bool marker = undefined && firstByte == kRunMarker;
-    if (code < kLzwFirstEntry) {
-      first = static_cast<uint8_t>(code);
-      out[0] = first;
-    } else if (length <= 4 && room >= 4) {
+    if (length <= 4) [[likely]] {
       // A short string takes three steps whatever its length, with no branch on it, so that its
       // length is not guessed; what a step past the chain's end reads is shifted out or not chosen.
-      const size_t defined = nextFree - kLzwFirstEntry;
-      const size_t link1 = state.entries[code - kLzwFirstEntry].prefixEntry;
-      const uint8_t suffix1 = state.entries[code - kLzwFirstEntry].suffixByte;
-      const size_t link2 = LinkAt(state, link1);
-      const size_t link3 = LinkAt(state, link2);
-      const bool live1 = length >= 3;
-      const bool live2 = length >= 4;
-      const size_t firstLink = live2 ? link3 : live1 ? link2 : link1;
-      if ((live1 && link1 >= defined) | (live2 && link2 >= defined) | (firstLink < kByteEntries)) {
-        goto stop;
-      }
-      first = static_cast<uint8_t>(firstLink);
-      const uint32_t suffixes = static_cast<uint32_t>(suffix1) << 16 |
-                                static_cast<uint32_t>(SuffixAt(state, link1)) << 8 |
-                                SuffixAt(state, link2);
+      const uint32_t entry1 = EntryWord(state, entry0);
+      const uint32_t entry2 = EntryWord(state, entry1);
+      // The first byte is the low byte of the last link, picked by a shift, not a branch.
+      const uint32_t links = static_cast<uint32_t>(code & 0xFF) | (entry0 & 0xFF) << 8 |
+                             (entry1 & 0xFF) << 16 | entry2 << 24;
+      first = static_cast<uint8_t>(links >> (8 * (length - 1)));
+      const uint32_t suffixes = (entry0 & 0xFF0000u) | ((entry1 >> 8) & 0xFF00u) |
+                                ((entry2 >> kSuffixShift) & 0xFFu);
       const uint32_t word = first | (suffixes >> (8 * (4 - length))) << 8;
       std::memcpy(out, &word, sizeof word);
       if constexpr (runStage) {
@@ -187,71 +183,74 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
                    static_cast<uint32_t>(kHighBits)) != 0;
       }
     } else {
-      // Entries defined since the last clear; a chain that leaves them, or that does not end at a
-      // byte after `length` steps, is left to the code-at-a-time loop.
-      const size_t defined = nextFree - kLzwFirstEntry;
+      if (length == kLzwLengthUnknown) [[unlikely]] goto stop;
+      // Every link but the last is an entry: its prefix is the next index as it is loaded.
       uint8_t* at = out + length - 1;
-      size_t entry = code - kLzwFirstEntry;
+      size_t link = code - kLzwFirstEntry;
       do {
-        if (entry >= defined) goto stop;
-        const uint8_t suffix = state.entries[entry].suffixByte;
+        const uint8_t suffix = state.entries[link].suffixByte;
         if constexpr (runStage) marker |= suffix == kRunMarker;
         *at = suffix;
-        entry = state.entries[entry].prefixEntry;
+        link = state.entries[link].prefixEntry;
       } while (--at != out);
-      // A byte code is held as FF00h and the byte.
-      if (entry < kByteEntries) goto stop;
-      first = static_cast<uint8_t>(entry);
+      // The last link is a byte code, held as FF00h and the byte.
+      first = static_cast<uint8_t>(link);
       out[0] = first;
     }
-    if (undefined) out[length++] = firstByte;
-    unsigned written = length;
+    size_t written = length + undefined;
+    if (undefined) out[length] = firstByte;
     if constexpr (runStage) {
-      if (marker || first == kRunMarker || markerPending) {
-        if (!RunStage(out, length, room, lastByte, markerPending, written)) goto stop;
+      if (marker || first == kRunMarker || markerPending) [[unlikely]] {
+        unsigned staged;
+        if (!RunStage(out, static_cast<unsigned>(written), static_cast<uint16_t>(outEnd - out),
+                      lastByte, markerPending, staged)) {
+          goto stop;
+        }
+        written = staged;
       } else {
-        lastByte = out[length - 1];
+        lastByte = out[written - 1];
       }
     }
 
-    if (nextFree < codeLimit) {
-      const uint16_t entry = static_cast<uint16_t>(nextFree - kLzwFirstEntry);
-      state.entries[entry].prefixEntry = static_cast<uint16_t>(prevCode - kLzwFirstEntry);
-      state.entries[entry].suffixByte = first;
-      state.entries[entry].stringLength =
-          static_cast<uint8_t>(prevLength < kLzwLengthUnknown ? prevLength + 1 : kLzwLengthUnknown);
+    if (nextFree < codeLimit) [[likely]] {
+      const uint32_t newEntry = static_cast<uint32_t>((prevCode - kLzwFirstEntry) & 0xFFFF) |
+                                static_cast<uint32_t>(first) << kSuffixShift |
+                                static_cast<uint32_t>(prevLength < kLzwLengthUnknown
+                                                          ? prevLength + 1
+                                                          : kLzwLengthUnknown)
+                                    << kLengthShift;
+      std::memcpy(&state.entries[nextFree - kLzwFirstEntry], &newEntry, sizeof newEntry);
       ++nextFree;
-      if (nextFree > maxCode) {
+      if (nextFree > maxCode) [[unlikely]] {
         ++codeWidth;
-        maxCode = codeWidth == work.maxBits ? codeLimit
-                                            : static_cast<uint16_t>((1u << codeWidth) - 1);
+        codeMask = (1u << codeWidth) - 1;
+        maxCode = codeWidth == work.maxBits ? codeLimit : codeMask;
         groupLimit = 0;
       }
     }
     prevCode = curCode;
-    prevLength = length;
+    prevLength = length + undefined;
     firstByte = first;
     out += written;
-    room = static_cast<uint16_t>(room - written);
   }
 
 stopBeforeCode:
   codeTaken = false;
 stop:
+  work.room = static_cast<uint16_t>(outEnd - out);
   work.out = out;
-  work.room = room;
-  work.readPos = readPos;
+  work.readPos = groupStart + (bitOffset >> 3);
   work.nextGroupPos = nextGroupPos;
   // The input from the current group's start on is what is left unconsumed.
   work.unconsumed = static_cast<uint16_t>(inputEnd - nextGroupPos + groupBytes);
-  work.groupBytes = groupBytes;
-  work.groupLimit = groupLimit;
-  work.bitOffset = bitOffset;
-  work.codeWidth = codeWidth;
-  work.maxCode = maxCode;
-  work.nextFree = nextFree;
-  work.curCode = curCode;
-  work.prevCode = prevCode;
+  work.groupBytes = static_cast<uint16_t>(groupBytes);
+  work.groupLimit = static_cast<uint16_t>(groupLimit);
+  work.bitOffset = static_cast<uint16_t>(bitOffset);
+  work.codeWidth = static_cast<uint16_t>(codeWidth);
+  work.maxCode = static_cast<uint16_t>(maxCode);
+  work.nextFree = static_cast<uint16_t>(nextFree);
+  work.curCode = static_cast<uint16_t>(curCode);
+  work.prevCode = static_cast<uint16_t>(prevCode);
   work.firstByte = firstByte;
   work.lastByte = lastByte;
   work.markerPending = markerPending;
