@@ -46,7 +46,7 @@ uint8_t RunDecode(RunState& state, const uint8_t* input, uint16_t* inCount, uint
   while (room > 0 && left > 0) {
     if (!markerPending && runLeft == 0 && left >= kRunFastInput && room >= kRunFastRoom) {
       RunFastLoop(input, left, out, room, lastByte);
-      if (left == 0) break;
+      if (left == 0 || room == 0) break;
     }
     uint8_t byte = *input++;
     --left;

@@ -6,10 +6,10 @@
 
 namespace sfx {
 
-// Room a step may use: a word of plain bytes with one to spare; a run takes what it needs.
+// Room a step may use: two words of plain bytes; a run takes what it needs.
 inline constexpr uint16_t kRunFastRoom = 16;
-// Input a step may read: a word of plain bytes and a marker with its count.
-inline constexpr uint16_t kRunFastInput = 16;
+// Input a step may read: two words of plain bytes, and a marker among them with its count.
+inline constexpr uint16_t kRunFastInput = 18;
 
 // Decodes whole steps (plain bytes up to a marker, then the marker with its count) while at least
 // kRunFastInput bytes of input and kRunFastRoom bytes of room are left, with no marker pending and

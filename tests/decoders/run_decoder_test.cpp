@@ -123,5 +123,43 @@ TEST(RunDecode, RandomSplitsOfInputAndRoomGiveTheSameBytes) {
   }
 }
 
+// The room may end where the output buffer ends: wide stores must stay inside it whatever the room,
+// the plain stretches and the runs.
+TEST(RunDecode, NeverWritesPastTheRoom) {
+  constexpr uint8_t kGuard = 0xEE;  // never among the decoded bytes below
+  std::mt19937 random(7);
+  Bytes plain;
+  while (plain.size() < 20000) {
+    // Runs back to back a third of the time.
+    for (int i = random() % 3 == 0 ? 0 : random() % 40; i > 0; --i) {
+      plain.push_back(static_cast<uint8_t>(random() % 0x60 + 0x20));
+    }
+    plain.insert(plain.end(), random() % 300 + 1, static_cast<uint8_t>(random() % 0x60 + 0x20));
+    if (random() % 4 == 0) plain.push_back(0x90);
+  }
+  const Bytes packed = RunEncode(plain);
+  for (uint16_t room = 1; room <= 300; ++room) {
+    RunState state;
+    RunReset(state);
+    Bytes output;
+    Bytes buffer(room + 128u);
+    const uint8_t* input = packed.data();
+    auto left = static_cast<uint16_t>(packed.size());
+    for (uint8_t done = 0; !done;) {
+      std::fill(buffer.begin(), buffer.end(), kGuard);
+      uint16_t inCount = left;
+      uint16_t outCount = room;
+      done = RunDecode(state, input, &inCount, buffer.data(), &outCount, 1);
+      ASSERT_LE(outCount, room);
+      ASSERT_TRUE(std::all_of(buffer.begin() + room, buffer.end(), [](uint8_t b) { return b == kGuard; }))
+          << "room " << room << " after " << output.size() << " bytes";
+      output.insert(output.end(), buffer.begin(), buffer.begin() + outCount);
+      input += inCount;
+      left = static_cast<uint16_t>(left - inCount);
+    }
+    ASSERT_EQ(output, plain) << "room " << room;
+  }
+}
+
 }  // namespace
 }  // namespace sfx

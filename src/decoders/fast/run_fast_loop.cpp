@@ -1,13 +1,42 @@
 #include "decoders/run_fast_loop.h"
 
+#include <bit>
 #include <cstring>
 
 #include "decoders/plain_bytes.h"
 
 namespace sfx {
 
-// Eight bytes are read and written at a time; the ones past the next marker are written over by
-// what follows, within the room.
+namespace {
+
+// Every run is written as this many bytes without a test of its length, most runs being shorter: a
+// branch on the length would be mispredicted about once a run.
+constexpr unsigned kRunStores = 64;
+
+// The high bit of each byte that may be a marker; the lowest one set is sure.
+inline uint64_t MarkerFlags(uint64_t word) {
+  const uint64_t notMarker = word ^ (kLowBytes * kRunMarker);
+  return (notMarker - kLowBytes) & ~notMarker & kHighBits;
+}
+
+// length copies of fill from o on, in whole stores; the room holds at least kRunStores bytes and
+// length + 31.
+inline void WriteRun(uint8_t* o, uint8_t fill, unsigned length) {
+  const uint64_t pattern = kLowBytes * fill;
+  const uint64_t patterns[2] = {pattern, pattern};
+  for (unsigned done = 0; done < kRunStores; done += 16) std::memcpy(o + done, patterns, sizeof patterns);
+  // A longer run two stores a step: the stores are what limits it.
+  for (unsigned done = kRunStores; done < length; done += 32) {
+    std::memcpy(o + done, patterns, sizeof patterns);
+    std::memcpy(o + done + 16, patterns, sizeof patterns);
+  }
+}
+
+}  // namespace
+
+// Sixteen bytes are read and written at a time, so that the plain bytes between two runs are mostly
+// taken in one step; the ones past the next marker are written over by what follows, within the
+// room.
 void RunFastLoop(const uint8_t*& input, uint16_t& left, uint8_t*& out, uint16_t& room, uint8_t& lastByte) {
   const uint8_t* in = input;
   const uint8_t* const inEnd = input + left;
@@ -15,32 +44,43 @@ void RunFastLoop(const uint8_t*& input, uint16_t& left, uint8_t*& out, uint16_t&
   const uint8_t* const outEnd = out + room;
   uint8_t last = lastByte;
   while (inEnd - in >= kRunFastInput && outEnd - o >= kRunFastRoom) {
-    uint64_t word;
-    std::memcpy(&word, in, sizeof word);
-    std::memcpy(o, &word, sizeof word);
-    const unsigned plain = FirstMarker(word);
-    if (plain == 8) {
-      in += 8;
-      o += 8;
-      last = static_cast<uint8_t>(word >> 56);
+    uint64_t first, second;
+    std::memcpy(&first, in, sizeof first);
+    std::memcpy(&second, in + 8, sizeof second);
+    std::memcpy(o, &first, sizeof first);
+    std::memcpy(o + 8, &second, sizeof second);
+    const uint64_t firstMarkers = MarkerFlags(first);
+    const uint64_t secondMarkers = MarkerFlags(second);
+    if ((firstMarkers | secondMarkers) == 0) {
+      in += 16;
+      o += 16;
+      last = static_cast<uint8_t>(second >> 56);
       continue;
     }
-    if (plain != 0) last = static_cast<uint8_t>(word >> (8 * plain - 8));
+    const unsigned plain = firstMarkers != 0 ? static_cast<unsigned>(std::countr_zero(firstMarkers)) / 8
+                                             : 8 + static_cast<unsigned>(std::countr_zero(secondMarkers)) / 8;
+    if (plain != 0) last = in[plain - 1];
     o += plain;
     in += plain;
     const unsigned count = in[1];
     // The byte before the marker is already out once; the count is the whole run. A run that
-    // does not fit with its last word is left to the byte-at-a-time loop.
-    if (count + 16 > static_cast<unsigned>(outEnd - o)) break;
+    // does not fit with its last stores is left to the byte-at-a-time loop.
+    if (count + kRunStores > static_cast<unsigned>(outEnd - o)) break;
     in += 2;
-    if (count == 0) {
-      *o++ = kRunMarker;
-      continue;
+    // A count of 0 is one marker byte, any other count - 1 further copies of the last byte.
+    const uint8_t fill = count == 0 ? kRunMarker : last;
+    const unsigned length = count == 0 ? 1 : count - 1;
+    WriteRun(o, fill, length);
+    o += length;
+    // Run after run, each a plain byte, the marker and a count: taken on a test the processor can
+    // predict, so that the next step's position does not wait for this step's bytes.
+    while (inEnd - in >= kRunFastInput && in[1] == kRunMarker && in[0] != kRunMarker && in[2] != 0 &&
+           in[2] + kRunStores <= static_cast<unsigned>(outEnd - o)) {
+      last = in[0];
+      WriteRun(o, last, in[2]);
+      o += in[2];
+      in += 3;
     }
-    const uint64_t pattern = kLowBytes * last;
-    const uint64_t patterns[2] = {pattern, pattern};
-    for (unsigned done = 0; done < count - 1; done += 16) std::memcpy(o + done, patterns, sizeof patterns);
-    o += count - 1;
   }
   left = static_cast<uint16_t>(inEnd - in);
   room = static_cast<uint16_t>(outEnd - o);

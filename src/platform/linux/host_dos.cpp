@@ -13,6 +13,7 @@
 #include "platform/conventional_memory.h"
 #include "platform/linux/host_console.h"
 #include "platform/linux/host_interrupt.h"
+#include "platform/linux/host_padded_write.h"
 #include "platform/linux/host_paths.h"
 
 namespace sfx {
@@ -43,7 +44,19 @@ struct OpenFile {
   bool output = false;
   char path[PATH_MAX] = {};
   char replacement[PATH_MAX] = {};
+  // An output file's length as the program sees it, and the host file's size, which the zeros
+  // behind large writes take further until TrimPadding cuts the file back.
+  uint64_t length = 0;
+  uint64_t hostSize = 0;
 };
+
+// Done before anything reads the file or asks for its size.
+uint16_t TrimPadding(OpenFile& file) {
+  if (file.hostSize <= file.length) return 0;
+  if (ftruncate(file.descriptor, static_cast<off_t>(file.length)) != 0) return DosErrorFromErrno(errno);
+  file.hostSize = file.length;
+  return 0;
+}
 
 // The new file that stands in for one being replaced: in the same directory, so that one rename puts
 // it in place, under a name that no member can have (longer than 8.3, starting with a dot).
@@ -133,6 +146,8 @@ struct HostDos::State {
     file.output = false;
     file.path[0] = 0;
     file.replacement[0] = 0;
+    file.length = 0;
+    file.hostSize = 0;
     return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)};
   }
 
@@ -158,11 +173,11 @@ struct HostDos::State {
   // discarded. No signal needs holding back: the name a signal would delete is gone from its place
   // before the file is forgotten for it.
   uint16_t Close(OpenFile& file, bool keep = true) {
-    uint16_t error = 0;
+    uint16_t error = keep ? TrimPadding(file) : 0;
     const char* written = file.replacement[0] != 0 ? file.replacement : file.path;
     if (!keep) {
       if (DeleteIfSameFile(written, file.descriptor)) paths.index.Removed(written);
-    } else if (file.stamped && futimens(file.descriptor, file.stamp) != 0) {
+    } else if (file.stamped && futimens(file.descriptor, file.stamp) != 0 && error == 0) {
       error = DosErrorFromErrno(errno);
     }
     if (keep && file.replacement[0] != 0) {
@@ -177,6 +192,12 @@ struct HostDos::State {
     if (close(file.descriptor) != 0 && error == 0) error = DosErrorFromErrno(errno);
     file.descriptor = -1;
     return error;
+  }
+
+  void TrimAllPadding() {
+    for (OpenFile& file : files) {
+      if (file.descriptor >= 0) TrimPadding(file);
+    }
   }
 
   void CloseAll() {
@@ -224,6 +245,8 @@ uint8_t* HostDos::GetDiskTransferAddress() { return state_->transferArea; }
 void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = area; }
 
 DosResult HostDos::FindFirst(const char* path, uint16_t) {
+  // The size found must be the one the program wrote, even of a file it still has open.
+  state_->TrimAllPadding();
   HostPath host;
   if (uint16_t error = ResolveDosPath(path, host, state_->paths)) return {error, 0};
   // The lookup has the entry already; a link is found as the file it leads to (Create refuses it).
@@ -372,10 +395,19 @@ ssize_t ReadAt(OpenFile& file, void* bytes, size_t count) {
   return result;
 }
 
-ssize_t WriteAt(OpenFile& file, const void* bytes, size_t count) {
-  ssize_t result = pwrite(file.descriptor, bytes, count, file.position);
+// The zeros behind are not part of the count written, and the file's length takes only the bytes.
+ssize_t WriteAt(OpenFile& file, const void* bytes, size_t count, size_t padding) {
+  ssize_t result = padding > 0 ? WriteWithPadding(file.descriptor, bytes, count, file.position, padding)
+                               : pwrite(file.descriptor, bytes, count, file.position);
   if (result < 0 && errno == ESPIPE) result = write(file.descriptor, bytes, count);
-  if (result > 0) file.position += static_cast<uint32_t>(result);
+  if (result > 0) {
+    const uint64_t reached = uint64_t{file.position} + static_cast<uint64_t>(result);
+    if (reached > file.hostSize) file.hostSize = reached;
+    if (static_cast<size_t>(result) > count) result = static_cast<ssize_t>(count);
+    const uint64_t end = uint64_t{file.position} + static_cast<uint64_t>(result);
+    if (end > file.length) file.length = end;
+    file.position += static_cast<uint32_t>(result);
+  }
   return result;
 }
 
@@ -384,6 +416,7 @@ ssize_t WriteAt(OpenFile& file, const void* bytes, size_t count) {
 DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
+  if (uint16_t error = TrimPadding(*file)) return {error, 0};
   // DOS reads the whole count unless the file ends; the host may return less, from a pipe say.
   auto* bytes = static_cast<uint8_t*>(buffer);
   uint32_t done = 0;
@@ -404,9 +437,17 @@ DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   auto* bytes = static_cast<const uint8_t*>(buffer);
+  // Zeros go behind a large write at the end of an output file; any other write finds the file at
+  // its length first.
+  size_t padding = 0;
+  if (file->output && file->position == file->length) {
+    padding = PaddingBehind(uint64_t{file->position} + count, file->hostSize, count);
+  } else if (uint16_t error = TrimPadding(*file)) {
+    return {error, 0};
+  }
   uint32_t done = 0;
   while (done < count) {
-    ssize_t result = WriteAt(*file, bytes + done, count - done);
+    ssize_t result = WriteAt(*file, bytes + done, count - done, done == 0 ? padding : 0);
     if (result < 0 && errno == EINTR) continue;
     if (result < 0) {
       // A full disk is a short count, as DOS reports it; the program names it "Disk full".
@@ -436,6 +477,7 @@ DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t
   // Positions are 32-bit as under DOS; the host's own 64-bit positions are never asked for more.
   uint32_t base = origin == kFromCurrent ? file->position : 0;
   if (origin == kFromEnd) {
+    if (uint16_t error = TrimPadding(*file)) return {error, 0};
     struct stat status;
     if (fstat(file->descriptor, &status) != 0) return {DosErrorFromErrno(errno), 0};
     base = static_cast<uint32_t>(status.st_size);

@@ -456,6 +456,94 @@ TEST_F(HostDosFiles, FindFirstFillsTheDiskTransferArea) {
   EXPECT_EQ(area[kFindAreaSize], 0xEE);  // nothing written beyond the area
 }
 
+// Large writes at the end of an output file may take the host's file further than the program wrote;
+// whatever looks at the file sees only the bytes written, and the count of each write is its own.
+TEST_F(HostDosFiles, LargeWritesLeaveTheFileAtTheLengthWritten) {
+  std::string bytes(200000, 0);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  auto fileSize = [](const char* name) {
+    struct stat status;
+    return stat(name, &status) == 0 ? static_cast<long>(status.st_size) : -1L;
+  };
+  constexpr uint16_t kBuffer = 65024;
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> writes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"one buffer", {kBuffer}, bytes.substr(0, kBuffer)},
+      {"three buffers and a tail", {kBuffer, kBuffer, kBuffer, 100}, bytes.substr(0, 3 * kBuffer + 100)},
+      {"a small file", {40000}, bytes.substr(0, 40000)},
+      {"a buffer, then nothing", {kBuffer, 0}, bytes.substr(0, kBuffer)},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    const std::string name = "OUT" + std::to_string(++serial) + ".BIN";
+    DosResult created = dos_.Create(name.c_str(), 0);
+    ASSERT_FALSE(created.Failed()) << c.what;
+    auto handle = static_cast<DosHandle>(created.value);
+    size_t at = 0;
+    for (uint16_t count : c.writes) {
+      EXPECT_EQ(dos_.Write(handle, bytes.data() + at, count).value, count) << c.what;
+      at += count;
+    }
+    EXPECT_FALSE(dos_.Close(handle).Failed()) << c.what;
+    EXPECT_EQ(fileSize(name.c_str()), static_cast<long>(at)) << c.what;
+    EXPECT_TRUE(ReadFile(name.c_str()) == c.expected) << c.what;
+  }
+
+  // While the file is open: its size from the end, a read at the end, the size FindFirst reports,
+  // and a write back inside it.
+  DosResult created = dos_.Create("OPEN.BIN", 0);
+  ASSERT_FALSE(created.Failed());
+  auto handle = static_cast<DosHandle>(created.value);
+  ASSERT_EQ(dos_.Write(handle, bytes.data(), kBuffer).value, kBuffer);
+  uint8_t area[kFindAreaSize];
+  dos_.SetDiskTransferAddress(area);
+  ASSERT_FALSE(dos_.FindFirst("OPEN.BIN", 7).Failed());
+  EXPECT_EQ(area[26] | area[27] << 8 | area[28] << 16 | area[29] << 24, kBuffer);
+  ASSERT_EQ(dos_.Write(handle, bytes.data() + kBuffer, kBuffer).value, kBuffer);
+  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromEnd, 0).value, 2u * kBuffer);
+  char byte;
+  EXPECT_EQ(dos_.Read(handle, &byte, 1).value, 0u);
+  ASSERT_EQ(dos_.Write(handle, bytes.data() + 2 * kBuffer, kBuffer).value, kBuffer);
+  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromStart, 1000).value, 1000u);
+  ASSERT_EQ(dos_.Write(handle, "XYZ", 3).value, 3u);
+  EXPECT_EQ(fileSize("OPEN.BIN"), 3L * kBuffer);
+  EXPECT_FALSE(dos_.Close(handle).Failed());
+  std::string expected = bytes.substr(0, 3 * kBuffer);
+  expected.replace(1000, 3, "XYZ");
+  EXPECT_TRUE(ReadFile("OPEN.BIN") == expected);
+}
+
+// A host limit on file size just past a buffer: that buffer is written whole, and the next write is
+// the one cut short, as on a disk that fills up there.
+TEST_F(HostDosFiles, LargeWriteCutShortAtItsOwnCall) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {65034, 65034};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Host dos("", "");
+    std::string bytes(65024, 'b');
+    DosResult created = dos.Create("LIMITED.BIN", 0);
+    auto handle = static_cast<DosHandle>(created.value);
+    DosResult first = dos.Write(handle, bytes.data(), 65024);
+    DosResult second = dos.Write(handle, "twenty bytes of data", 20);
+    dos.Close(handle);
+    _exit(created.Failed() || first.Failed() || first.value != 65024 || second.Failed()
+              ? 100
+              : static_cast<int>(second.value));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10);
+  EXPECT_EQ(ReadFile("LIMITED.BIN"), std::string(65024, 'b') + "twenty byt");
+}
+
 using HostDosCreate = HostDosTest;
 
 TEST_F(HostDosCreate, RefusesAReadOnlyFileThatFindFirstReports) {
