@@ -168,8 +168,14 @@ TEST(LzwDecode, DecodesGroupsClearsAndDamagedStreams) {
        good.plain},
   };
   const std::pair<size_t, uint16_t> splits[] = {{65024, 4096}, {1, 1}, {5, 3}};
+  // Besides those, rooms that end a call right after the hundred bytes, or inside the damage, so
+  // that the entries a damaged code leaves are used in a later call, with room enough for the wide
+  // path.
+  const std::pair<size_t, uint16_t> deepSplits[] = {{65024, 4096}, {1, 1},       {5, 3},
+                                                    {65024, 100},  {65024, 101}, {65024, 102},
+                                                    {65024, 103},  {65024, 104}};
   for (const auto& c : deepCases) {
-    for (auto [chunk, room] : splits) {
+    for (auto [chunk, room] : deepSplits) {
       auto result = Decode(c.packed, 13, c.runStage, chunk, room);
       EXPECT_TRUE(result.completed) << c.what << " chunk " << chunk << " room " << room;
       EXPECT_EQ(result.output, c.plain) << c.what << " chunk " << chunk << " room " << room;
