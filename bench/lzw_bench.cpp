@@ -54,7 +54,24 @@ const Bytes& BinarySample() {
   return binary;
 }
 
-const Bytes& Sample(int which) { return which == 0 ? TextSample() : BinarySample(); }
+// Runs of one byte, of lengths from 1 to 300: strings that each add one byte to the one before.
+const Bytes& RunsSample() {
+  static const Bytes runs = [] {
+    std::mt19937 random(2);
+    Bytes bytes;
+    while (bytes.size() < 300000) bytes.insert(bytes.end(), random() % 300 + 1, random() % 4 + 'a');
+    return bytes;
+  }();
+  return runs;
+}
+
+const Bytes& Sample(int which) {
+  return which == 0 ? TextSample() : which == 1 ? BinarySample() : RunsSample();
+}
+
+const char* SampleName(int64_t which) {
+  return which == 0 ? "text" : which == 1 ? "binary" : "runs";
+}
 
 // Decodes as the expansion loop does: the packed data in one chunk, at most 4096 bytes of room.
 void DecodeMember(const Bytes& codes, uint16_t maxBits, bool runStage, WorkArea& work,
@@ -83,9 +100,9 @@ void BM_LzwDecode(benchmark::State& state) {
   std::vector<uint8_t> room(4096);
   for (auto _ : state) DecodeMember(codes, 13, method == 8, *work, room.data());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
-  state.SetLabel(state.range(1) == 0 ? "text" : "binary");
+  state.SetLabel(SampleName(state.range(1)));
 }
-BENCHMARK(BM_LzwDecode)->ArgNames({"method", "sample"})->ArgsProduct({{8, 9}, {0, 1}});
+BENCHMARK(BM_LzwDecode)->ArgNames({"method", "sample"})->ArgsProduct({{8, 9}, {0, 1, 2}});
 
 // packed/plain, in percent, as a counter.
 void BM_LzwEncode(benchmark::State& state) {
@@ -101,7 +118,7 @@ void BM_LzwEncode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
   state.counters["packed%"] =
       100.0 * static_cast<double>(packedSize) / static_cast<double>(plain.size());
-  state.SetLabel(state.range(2) == 0 ? "text" : "binary");
+  state.SetLabel(SampleName(state.range(2)));
 }
 BENCHMARK(BM_LzwEncode)
     ->ArgNames({"method", "bits", "sample"})

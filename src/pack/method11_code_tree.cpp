@@ -22,8 +22,7 @@ SymbolUses UsesOf(std::span<const uint8_t> data, const std::vector<Token>& token
   return uses;
 }
 
-std::vector<Token> FitSymbolBudget(std::span<const uint8_t> data, std::vector<Token> tokens) {
-  const SymbolUses uses = UsesOf(data, tokens);
+std::vector<Token> FitSymbolBudget(std::vector<Token> tokens, SymbolUses& uses) {
   auto used = [](size_t n) { return n != 0; };
   const auto literals = static_cast<size_t>(std::count_if(uses.begin(), uses.begin() + kEndSymbol, used));
   const auto lengths = static_cast<size_t>(std::count_if(uses.begin() + kEndSymbol + 1, uses.end(), used));
@@ -41,6 +40,7 @@ std::vector<Token> FitSymbolBudget(std::span<const uint8_t> data, std::vector<To
   });
   for (size_t i = 0; i < byUse.size() && i + 3 < lengthBudget; ++i) kept[byUse[i]] = true;
 
+  std::fill(uses.begin() + kEndSymbol + 1, uses.end(), 0);
   std::vector<Token> fitted;
   fitted.reserve(tokens.size() + tokens.size() / 8);
   for (const Token& token : tokens) {
@@ -53,6 +53,7 @@ std::vector<Token> FitSymbolBudget(std::span<const uint8_t> data, std::vector<To
       unsigned part = left;
       while (!kept[part] || (left - part != 0 && left - part < kMinMatch)) --part;
       fitted.push_back({static_cast<uint16_t>(part), token.distance});
+      ++uses[MatchSymbol(part)];
       left -= part;
     }
   }

@@ -19,7 +19,8 @@ SymbolUses UsesOf(std::span<const uint8_t> data, const std::vector<Token>& token
 // The tree holds at most 315 symbols. When literals, end and lengths together are more, only the
 // most used lengths are kept (with 3, 4 and 5, from which every length can be summed), and other
 // matches are split into kept lengths at the same distance, which stays in reach further on.
-std::vector<Token> FitSymbolBudget(std::span<const uint8_t> data, std::vector<Token> tokens);
+// uses: those of tokens on entry, those of the tokens returned on return.
+std::vector<Token> FitSymbolBudget(std::vector<Token> tokens, SymbolUses& uses);
 
 struct CodeTree {
   std::vector<uint16_t> words;                    // pairs, root pair last

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "pack/little_endian.h"
 #include "pack/method11_code_tree.h"
 #include "pack/method11_parse.h"
 
@@ -98,19 +99,22 @@ LazyPrices PricesOf(const SymbolPrices& symbolPrices) {
 
 struct Parsed {
   std::vector<Token> tokens;
+  SymbolUses uses;
   CodeTree tree;
 };
 
 Parsed Finish(std::span<const uint8_t> data, std::vector<Token> tokens) {
   Parsed parsed;
-  parsed.tokens = FitSymbolBudget(data, std::move(tokens));
-  parsed.tree = BuildCodeTree(UsesOf(data, parsed.tokens));
+  parsed.uses = UsesOf(data, tokens);
+  parsed.tokens = FitSymbolBudget(std::move(tokens), parsed.uses);
+  parsed.tree = BuildCodeTree(parsed.uses);
   return parsed;
 }
 
+// Writes into room made beforehand for all the bits, a word at a time.
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit BitWriter(uint8_t* out) : out_(out) {}
 
   // The first bit of the field is bit 0 of value.
   void Put(uint64_t value, unsigned count) {
@@ -122,38 +126,49 @@ class BitWriter {
     pending_ |= (value & ((uint64_t{1} << count) - 1)) << held_;
     held_ += count;
     if (held_ >= 32) {
-      for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(pending_ >> (8 * i)));
+      PutU32(out_, static_cast<uint32_t>(pending_));
+      out_ += 4;
       pending_ >>= 32;
       held_ -= 32;
     }
   }
 
-  void Finish() {
+  // Where the bits end, the last byte filled out with zeros.
+  uint8_t* Finish() {
     for (; held_ > 0; held_ = held_ > 8 ? held_ - 8 : 0) {
-      out_.push_back(static_cast<uint8_t>(pending_));
+      *out_++ = static_cast<uint8_t>(pending_);
       pending_ >>= 8;
     }
+    return out_;
   }
 
  private:
-  std::vector<uint8_t>& out_;
+  uint8_t* out_;
   uint64_t pending_ = 0;
   unsigned held_ = 0;
 };
 
+// The most bits a match's distance takes.
+constexpr unsigned kLongestDistanceBits = [] {
+  unsigned longest = 0;
+  for (const PrefixCode& code : kPrefixCodes) longest = std::max<unsigned>(longest, code.length);
+  return longest + 7;
+}();
+
 std::vector<uint8_t> Write(std::span<const uint8_t> data, const Parsed& parsed) {
   const CodeTree& tree = parsed.tree;
-  std::vector<uint8_t> packed;
-  // Room the packing may not need costs no memory until it is written; growing would copy.
-  packed.reserve(data.size() + 1024);
   const uint16_t wordCount = static_cast<uint16_t>(tree.words.size());
   const uint16_t largestWord = *std::max_element(tree.words.begin(), tree.words.end());
   const unsigned wordWidth = static_cast<unsigned>(std::bit_width(largestWord));
-  packed.push_back(static_cast<uint8_t>(wordCount));
-  packed.push_back(static_cast<uint8_t>(wordCount >> 8));
-  packed.push_back(static_cast<uint8_t>(wordWidth));
+  uint64_t bits = uint64_t{wordCount} * wordWidth;
+  for (unsigned symbol = 0; symbol < kSymbolCount; ++symbol) {
+    bits += uint64_t{parsed.uses[symbol]} * (tree.codeLength[symbol] + (symbol > kEndSymbol ? kLongestDistanceBits : 0));
+  }
+  std::vector<uint8_t> packed(3 + bits / 8 + 8);
+  PutU16(packed.data(), wordCount);
+  packed[2] = static_cast<uint8_t>(wordWidth);
 
-  BitWriter writer(packed);
+  BitWriter writer(packed.data() + 3);
   for (uint16_t word : tree.words) writer.Put(word, wordWidth);
   size_t position = 0;
   for (const Token& token : parsed.tokens) {
@@ -172,7 +187,7 @@ std::vector<uint8_t> Write(std::span<const uint8_t> data, const Parsed& parsed) 
     position += token.length;
   }
   writer.Put(tree.codeBits[kEndSymbol], tree.codeLength[kEndSymbol]);
-  writer.Finish();
+  packed.resize(static_cast<size_t>(writer.Finish() - packed.data()));
   return packed;
 }
 
@@ -266,7 +281,7 @@ std::vector<uint8_t> Method11Encoder::Encode(std::span<const uint8_t> data,
       parsed = Finish(data, ParseInStretches(data, text, runTasks_, passReport, [&](const Stretch& stretch, const ProgressReport& tell) {
         return CheapestParse(stretch, search, prices, tell);
       }));
-      prices = pass == 0 ? CodePricesOf(parsed.tree) : SharePricesOf(UsesOf(data, parsed.tokens), parsed.tree);
+      prices = pass == 0 ? CodePricesOf(parsed.tree) : SharePricesOf(parsed.uses, parsed.tree);
     }
   }
   std::vector<uint8_t> packed = Write(data, parsed);

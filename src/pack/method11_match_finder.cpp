@@ -7,6 +7,12 @@ namespace sfx::method11 {
 
 namespace {
 
+uint32_t Load32(const uint8_t* bytes) {
+  uint32_t value;
+  std::memcpy(&value, bytes, 4);
+  return value;
+}
+
 // Bytes a and b have in common from the start, up to limit.
 size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
   size_t length = 0;
@@ -65,21 +71,22 @@ void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& ma
   const uint32_t head = head_[Hash4(key)];
   if (head == 0) return;
   unsigned steps = chainSteps;
+  // Held apart from the members, which the matches written could alias.
+  const uint16_t* const gaps = previous_.data();
+  // A longer match agrees on the bytes up to best: the four ending there are compared at once.
+  uint32_t currentEnd = Load32(current + best - 3);
   for (size_t distance = at - (head - 1); distance <= largestDistance && steps-- > 0;) {
     const uint8_t* const source = current - distance;
-    // A longer match agrees on the bytes up to best: the four ending there are compared at once.
-    uint32_t sourceEnd, currentEnd;
-    std::memcpy(&sourceEnd, source + best - 3, 4);
-    std::memcpy(&currentEnd, current + best - 3, 4);
-    if (sourceEnd == currentEnd) {
+    if (Load32(source + best - 3) == currentEnd) {
       const size_t length = CommonLength(source, current, longest);
       if (length > best) {
         best = length;
         matches.push_back({static_cast<unsigned>(length), static_cast<unsigned>(distance)});
         if (length >= niceLength_ || length == longest) break;
+        currentEnd = Load32(current + best - 3);
       }
     }
-    const uint16_t gap = previous_[(at - distance) & kChainMask];
+    const uint16_t gap = gaps[(at - distance) & kChainMask];
     if (gap == 0) break;
     distance += gap;
   }
