@@ -1,5 +1,7 @@
 #include "pack/run_encoder.h"
 
+#include <memory>
+
 namespace sfx {
 
 namespace {
@@ -7,36 +9,39 @@ constexpr uint8_t kMarker = 0x90;
 }
 
 std::vector<uint8_t> RunEncode(std::span<const uint8_t> data) {
-  std::vector<uint8_t> packed;
-  packed.reserve(data.size() + data.size() / 64 + 2);
-  size_t i = 0;
-  while (i < data.size()) {
-    uint8_t byte = data[i];
+  // No byte takes more than two: the room is written through a plain pointer, then copied out.
+  // Room left unwritten is never touched and so costs no memory.
+  const std::unique_ptr<uint8_t[]> room(new uint8_t[2 * data.size() + 2]);
+  uint8_t* out = room.get();
+  const uint8_t* in = data.data();
+  const uint8_t* const end = in + data.size();
+  while (in < end) {
+    const uint8_t byte = *in;
     if (byte == kMarker) {
       // 90h 00h never becomes the byte a run repeats, so every marker byte is written on its own.
-      packed.push_back(kMarker);
-      packed.push_back(0);
-      ++i;
+      *out++ = kMarker;
+      *out++ = 0;
+      ++in;
       continue;
     }
-    size_t length = 1;
-    while (i + length < data.size() && data[i + length] == byte) ++length;
-    packed.push_back(byte);
-    size_t copies = length - 1;
+    const uint8_t* runEnd = in + 1;
+    while (runEnd < end && *runEnd == byte) ++runEnd;
+    *out++ = byte;
+    size_t copies = static_cast<size_t>(runEnd - in) - 1;
     while (copies > 0) {
       if (copies == 1) {
-        packed.push_back(byte);
+        *out++ = byte;
         break;
       }
       // 90h n writes n - 1 further copies.
-      size_t take = copies < 254 ? copies : 254;
-      packed.push_back(kMarker);
-      packed.push_back(static_cast<uint8_t>(take + 1));
+      const size_t take = copies < 254 ? copies : 254;
+      *out++ = kMarker;
+      *out++ = static_cast<uint8_t>(take + 1);
       copies -= take;
     }
-    i += length;
+    in = runEnd;
   }
-  return packed;
+  return std::vector<uint8_t>(room.get(), out);
 }
 
 }  // namespace sfx
