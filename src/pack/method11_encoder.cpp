@@ -37,8 +37,10 @@ constexpr LevelEffort kLevels[] = {
     {{3, 256, 255}, false, 3, {3, 8, 32}},
 };
 
-// The lazy parse of a member is priced by the code of a lazy parse of its first bytes.
+// The lazy parse of a member is priced by the code of a lazy parse of pieces spread over it: a
+// member's first bytes are often unlike the rest (a heading, a table).
 constexpr size_t kPilotSize = size_t{1} << 18;
+constexpr size_t kPilotPieces = 8;
 // A multiple of the cheapest parse's blocks.
 constexpr size_t kStretchSize = size_t{1} << 20;
 
@@ -191,6 +193,28 @@ std::vector<uint8_t> Write(std::span<const uint8_t> data, const Parsed& parsed) 
   return packed;
 }
 
+// The stretch of the member from begin to end, with the window before it. text: the spaces
+// before the member and its first bytes, up to end at least when begin is 0.
+Stretch StretchOf(std::span<const uint8_t> data, std::span<const uint8_t> text, size_t begin, size_t end) {
+  if (begin == 0) return {text, 0, 0, end};
+  const size_t textStart = begin - kWindowSize;
+  return {data.subspan(textStart - kLeadingSpaces, end - textStart + kLeadingSpaces), textStart, begin, end};
+}
+
+// The prices of a lazy parse of the pieces of a member larger than the pieces together.
+LazyPrices PilotPrices(std::span<const uint8_t> data, std::span<const uint8_t> text, const SearchEffort& search) {
+  constexpr size_t kPieceSize = kPilotSize / kPilotPieces;
+  std::vector<uint8_t> pieces;
+  std::vector<Token> tokens;
+  for (size_t piece = 0; piece < kPilotPieces; ++piece) {
+    const size_t begin = piece * (data.size() - kPieceSize) / (kPilotPieces - 1);
+    const std::vector<Token> parsed = LazyParse(StretchOf(data, text, begin, begin + kPieceSize), search, true, GuessedPrices(), {});
+    tokens.insert(tokens.end(), parsed.begin(), parsed.end());
+    pieces.insert(pieces.end(), data.begin() + static_cast<ptrdiff_t>(begin), data.begin() + static_cast<ptrdiff_t>(begin + kPieceSize));
+  }
+  return PricesOf(CodePricesOf(Finish(pieces, std::move(tokens)).tree));
+}
+
 // Progress of one parse among several, told as bytes of the whole member.
 ProgressReport PassReport(const ProgressReport& report, size_t size, unsigned pass, unsigned passes) {
   if (!report) return {};
@@ -220,9 +244,7 @@ std::vector<Token> ParseInStretches(std::span<const uint8_t> data, std::span<con
     tasks.push_back([&, part] {
       const size_t begin = part * kStretchSize;
       const size_t end = std::min(size, begin + kStretchSize);
-      const size_t textStart = begin == 0 ? 0 : begin - kWindowSize;
-      const Stretch stretch{begin == 0 ? firstText : data.subspan(textStart - kLeadingSpaces, end - textStart + kLeadingSpaces),
-                            textStart, begin, end};
+      const Stretch stretch = StretchOf(data, firstText, begin, end);
       size_t told = 0;
       ProgressReport tell;
       if (report) {
@@ -261,9 +283,7 @@ std::vector<uint8_t> Method11Encoder::Encode(std::span<const uint8_t> data,
   if (effort.cheapestPasses == 0) {
     LazyPrices prices = GuessedPrices();
     if (effort.lazy && data.size() > kPilotSize) {
-      const auto pilotData = data.first(kPilotSize);
-      const Parsed pilot = Finish(pilotData, LazyParse({text, 0, 0, kPilotSize}, effort.search, true, prices, {}));
-      prices = PricesOf(CodePricesOf(pilot.tree));
+      prices = PilotPrices(data, text, effort.search);
     }
     parsed = Finish(data, ParseInStretches(data, text, runTasks_, report, [&](const Stretch& stretch, const ProgressReport& tell) {
       return LazyParse(stretch, effort.search, effort.lazy, prices, tell);
