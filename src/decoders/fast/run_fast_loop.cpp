@@ -19,18 +19,24 @@ inline uint64_t MarkerFlags(uint64_t word) {
   return (notMarker - kLowBytes) & ~notMarker & kHighBits;
 }
 
-// length copies of fill from o on, in whole stores; the room holds at least kRunStores bytes and
-// length + 31.
+// Longer runs are written as this many bytes, the longest a count gives, again without a loop whose
+// end would be mispredicted.
+constexpr unsigned kLongRunStores = 256;
+
+// length copies of fill from o on, in whole stores, within the room that RunRoom asks for.
 inline void WriteRun(uint8_t* o, uint8_t fill, unsigned length) {
   const uint64_t pattern = kLowBytes * fill;
   const uint64_t patterns[2] = {pattern, pattern};
   for (unsigned done = 0; done < kRunStores; done += 16) std::memcpy(o + done, patterns, sizeof patterns);
-  // A longer run two stores a step: the stores are what limits it.
-  for (unsigned done = kRunStores; done < length; done += 32) {
-    std::memcpy(o + done, patterns, sizeof patterns);
-    std::memcpy(o + done + 16, patterns, sizeof patterns);
+  if (length > kRunStores) {
+    for (unsigned done = kRunStores; done < kLongRunStores; done += 16) {
+      std::memcpy(o + done, patterns, sizeof patterns);
+    }
   }
 }
+
+// The room that a marker's count needs from the byte after the plain ones, written by WriteRun.
+inline unsigned RunRoom(unsigned count) { return count > kRunStores ? kLongRunStores : count + kRunStores; }
 
 }  // namespace
 
@@ -65,7 +71,7 @@ void RunFastLoop(const uint8_t*& input, uint16_t& left, uint8_t*& out, uint16_t&
     const unsigned count = in[1];
     // The byte before the marker is already out once; the count is the whole run. A run that
     // does not fit with its last stores is left to the byte-at-a-time loop.
-    if (count + kRunStores > static_cast<unsigned>(outEnd - o)) break;
+    if (RunRoom(count) > static_cast<unsigned>(outEnd - o)) break;
     in += 2;
     // A count of 0 is one marker byte, any other count - 1 further copies of the last byte.
     const uint8_t fill = count == 0 ? kRunMarker : last;
@@ -75,7 +81,7 @@ void RunFastLoop(const uint8_t*& input, uint16_t& left, uint8_t*& out, uint16_t&
     // Run after run, each a plain byte, the marker and a count: taken on a test the processor can
     // predict, so that the next step's position does not wait for this step's bytes.
     while (inEnd - in >= kRunFastInput && in[1] == kRunMarker && in[0] != kRunMarker && in[2] != 0 &&
-           in[2] + kRunStores <= static_cast<unsigned>(outEnd - o)) {
+           RunRoom(in[2]) <= static_cast<unsigned>(outEnd - o)) {
       last = in[0];
       WriteRun(o, last, in[2]);
       o += in[2];
