@@ -86,9 +86,8 @@ void MatchFinder::Find(size_t at, size_t largestDistance, std::vector<Match>& ma
         currentEnd = Load32(current + best - 3);
       }
     }
-    const uint16_t gap = gaps[(at - distance) & kChainMask];
-    if (gap == 0) break;
-    distance += gap;
+    // A gap beyond the window ends the walk at the loop's test.
+    distance += gaps[(at - distance) & kChainMask];
   }
 }
 

@@ -4,6 +4,7 @@
 // 3-byte match is ever worth its distance.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -28,8 +29,9 @@ class MatchFinder {
       uint32_t key;
       std::memcpy(&key, text_.data() + inserted_, 4);
       uint32_t& head = head_[Hash4(key)];
-      const size_t gap = inserted_ + 1 - head;
-      previous_[inserted_ & kChainMask] = static_cast<uint16_t>(head != 0 && gap <= kWindowSize ? gap : 0);
+      // Chosen without a branch: whether the source before is in the window is hard to foretell.
+      const size_t gap = std::min<size_t>(inserted_ + 1 - head, kBeyondWindow);
+      previous_[inserted_ & kChainMask] = static_cast<uint16_t>(head == 0 ? kBeyondWindow : gap);
       head = static_cast<uint32_t>(inserted_ + 1);
       if (hashBytes_ == 3) nearest3_[Hash3(key)] = static_cast<uint32_t>(inserted_ + 1);
     }
@@ -47,6 +49,8 @@ class MatchFinder {
   // within the window before it, which no source inserted up to that position has overwritten.
   static constexpr unsigned kChainSlots = kWindowSize;
   static constexpr size_t kChainMask = kChainSlots - 1;
+  // The gap to a source that is farther back than the window, or that there is none.
+  static constexpr size_t kBeyondWindow = kWindowSize + 1;
   static constexpr unsigned kHash4Bits = 16;
   static constexpr unsigned kHash3Bits = 14;
 
@@ -58,8 +62,8 @@ class MatchFinder {
   unsigned chainSteps_;
   unsigned niceLength_;
   std::vector<uint32_t> head_;      // position + 1 of the newest source per hash, 0 for none
-  // How far before each source the previous one of the same hash is, 0 for none within the
-  // window: small enough that the chains stay in the nearest cache.
+  // How far before each source the previous one of the same hash is, kBeyondWindow for none
+  // within the window: small enough that the chains stay in the nearest cache.
   std::vector<uint16_t> previous_;
   std::vector<uint32_t> nearest3_;  // position + 1 of the newest source per 3-byte hash
   size_t inserted_ = 0;
