@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace sfx {
 namespace {
@@ -415,24 +416,49 @@ TEST_F(HostDosFiles, FullDiskIsAShortWrite) {
   EXPECT_EQ(written.value, 0u);
 }
 
-TEST_F(HostDosFiles, WriteCutShortByTheHostReportsTheCountWritten) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A limit on file size lets the host write the first 10 bytes and refuse the rest.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = {10, 10};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Host dos("", "");
-    DosResult created = dos.Create("LIMITED.BIN", 0);
-    DosResult written = dos.Write(static_cast<DosHandle>(created.value), "twenty bytes of data", 20);
-    _exit(created.Failed() || written.Failed() ? 100 : static_cast<int>(written.value));
+// A host limit on file size, as on a disk that fills up there: every write before the limit is
+// written whole, and the write that reaches it is the one cut short, at its own call, with the
+// count it got in.
+TEST_F(HostDosFiles, WriteCutShortByTheHostReportsTheCountWrittenAtItsOwnCall) {
+  struct Case {
+    const char* name;
+    rlim_t limit;
+    std::vector<std::string> writes;
+  };
+  const Case cases[] = {
+      {"FIRST.BIN", 10, {"twenty bytes of data"}},
+      {"AFTERBUF.BIN", 65034, {std::string(65024, 'b'), "twenty bytes of data"}},
+  };
+  for (const Case& c : cases) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit = {c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      Host dos("", "");
+      DosResult created = dos.Create(c.name, 0);
+      if (created.Failed()) _exit(100);
+      auto handle = static_cast<DosHandle>(created.value);
+      uint32_t last = 0;
+      for (size_t i = 0; i < c.writes.size(); ++i) {
+        const std::string& bytes = c.writes[i];
+        DosResult written = dos.Write(handle, bytes.data(), static_cast<uint16_t>(bytes.size()));
+        if (written.Failed() || (i + 1 < c.writes.size() && written.value != bytes.size())) _exit(100);
+        last = written.value;
+      }
+      dos.Close(handle);
+      _exit(static_cast<int>(last));
+    }
+    std::string all;
+    for (const std::string& bytes : c.writes) all += bytes;
+    const size_t before = all.size() - c.writes.back().size();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.limit - before)) << c.name;
+    EXPECT_TRUE(ReadFile(c.name) == all.substr(0, c.limit)) << c.name;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 10);
-  EXPECT_EQ(ReadFile("LIMITED.BIN"), "twenty byt");
 }
 
 TEST_F(HostDosFiles, DeleteRemovesAFileByItsDosName) {
@@ -515,33 +541,6 @@ TEST_F(HostDosFiles, LargeWritesLeaveTheFileAtTheLengthWritten) {
   std::string expected = bytes.substr(0, 3 * kBuffer);
   expected.replace(1000, 3, "XYZ");
   EXPECT_TRUE(ReadFile("OPEN.BIN") == expected);
-}
-
-// A host limit on file size just past a buffer: that buffer is written whole, and the next write is
-// the one cut short, as on a disk that fills up there.
-TEST_F(HostDosFiles, LargeWriteCutShortAtItsOwnCall) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = {65034, 65034};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Host dos("", "");
-    std::string bytes(65024, 'b');
-    DosResult created = dos.Create("LIMITED.BIN", 0);
-    auto handle = static_cast<DosHandle>(created.value);
-    DosResult first = dos.Write(handle, bytes.data(), 65024);
-    DosResult second = dos.Write(handle, "twenty bytes of data", 20);
-    dos.Close(handle);
-    _exit(created.Failed() || first.Failed() || first.value != 65024 || second.Failed()
-              ? 100
-              : static_cast<int>(second.value));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 10);
-  EXPECT_EQ(ReadFile("LIMITED.BIN"), std::string(65024, 'b') + "twenty byt");
 }
 
 using HostDosCreate = HostDosTest;
