@@ -11,9 +11,6 @@ namespace sfx {
 
 namespace {
 
-constexpr uint16_t kClearCode = 256;
-constexpr uint16_t kFirstWidth = 9;
-constexpr uint16_t kFirstMaxCode = (1u << kFirstWidth) - 1;
 constexpr uint8_t kMarker = kRunMarker;
 
 uint32_t StoredPosition(uint32_t area, uint16_t offset) { return area << 16 | offset; }
@@ -47,14 +44,14 @@ inline void CopyString(const uint8_t* stackEnd, uint16_t depth, uint16_t count, 
 void LzwInit(void* workArea, uint16_t maxBits, uint16_t runStage) {
   auto& state = *static_cast<LzwState*>(workArea);
   LzwRecord record{};
-  record.codeWidth = kFirstWidth;
-  record.maxCode = kFirstMaxCode;
+  record.codeWidth = kLzwFirstWidth;
+  record.maxCode = kLzwFirstMaxCode;
   record.codeLimit = static_cast<uint16_t>(1u << maxBits);
   record.runFlag = static_cast<uint8_t>(runStage);
   // The first decode step is a clear. prevCode = clear code makes an entry code that opens the
   // stream take the damaged-data path instead of a string nobody defined.
-  record.curCode = kClearCode;
-  record.prevCode = kClearCode;
+  record.curCode = kLzwClearCode;
+  record.prevCode = kLzwClearCode;
   StateCopy(&state.record, &record, sizeof record);
   state.resumeState = kLzwResumeStart;
   state.maxBits = maxBits;
@@ -130,10 +127,10 @@ mainLoop:
       goto suspend;
     }
 
-    if (curCode == kClearCode) {
-      nextFree = kClearCode;
-      codeWidth = kFirstWidth;
-      maxCode = kFirstMaxCode;
+    if (curCode == kLzwClearCode) {
+      nextFree = kLzwClearCode;
+      codeWidth = kLzwFirstWidth;
+      maxCode = kLzwFirstMaxCode;
       groupLimit = 0;
       state.unsoundEntries = 0;
       goto read;

@@ -10,6 +10,9 @@ namespace sfx {
 
 inline constexpr uint16_t kLzwTableSize = 8192;  // codes of 13 bits
 inline constexpr uint16_t kLzwFirstEntry = 256;  // a code below it stands for its byte, in no table
+inline constexpr uint16_t kLzwClearCode = 256;   // the first code past the bytes starts afresh
+inline constexpr uint16_t kLzwFirstWidth = 9;    // bits of a code after a start or a clear
+inline constexpr uint16_t kLzwFirstMaxCode = (1u << kLzwFirstWidth) - 1;
 inline constexpr uint16_t kLzwEntryCount = kLzwTableSize - kLzwFirstEntry;
 inline constexpr uint8_t kLzwLengthUnknown = 255;  // a string length of 255 or more
 inline constexpr uint16_t kLzwCarrySize = 13;    // one code group of the largest width

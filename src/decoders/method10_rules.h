@@ -21,10 +21,7 @@ inline uint16_t M10WidthLimit(uint8_t codeWidth, uint8_t mode) {
 }
 
 // The flags (high bits) of the bytes of age 1 in a word of ages; only the lowest flag is sure.
-inline uint64_t M10AgeOnes(uint64_t ages) {
-  const uint64_t notOne = ages ^ kLowBytes;
-  return (notOne - kLowBytes) & ~notOne & kHighBits;
-}
+inline uint64_t M10AgeOnes(uint64_t ages) { return ByteFlags<1>(ages); }
 
 // Picks the slot for a new entry once the dictionary is full: the first entry of lowest age after the
 // hand, stopping early at an entry that has aged out. Every entry passed ages by one. Ages run from 1

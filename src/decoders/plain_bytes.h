@@ -15,11 +15,17 @@ inline constexpr uint64_t kLowBytes = 0x0101010101010101u;
 inline constexpr uint64_t kHighBits = 0x8080808080808080u;
 inline constexpr uint8_t kRunMarker = 0x90;
 
+// The flags (high bits) of the bytes of a word that equal value. Only the lowest flag is sure: a
+// false one lies above a true one, so the word holds such a byte exactly when a flag is set.
+template <uint8_t value>
+inline uint64_t ByteFlags(uint64_t word) {
+  const uint64_t other = word ^ (kLowBytes * value);
+  return (other - kLowBytes) & ~other & kHighBits;
+}
+
 // Where the first marker lies among the eight bytes of a word, or 8 where there is none.
 inline unsigned FirstMarker(uint64_t word) {
-  const uint64_t notMarker = word ^ (kLowBytes * kRunMarker);
-  // Only the lowest flag is sure, and it is the one wanted.
-  const uint64_t markers = (notMarker - kLowBytes) & ~notMarker & kHighBits;
+  const uint64_t markers = ByteFlags<kRunMarker>(word);
   return markers == 0 ? 8 : static_cast<unsigned>(std::countr_zero(markers)) / 8;
 }
 

@@ -9,8 +9,6 @@ namespace sfx {
 
 namespace {
 
-constexpr uint16_t kClearCode = 256;
-constexpr uint16_t kFirstWidth = 9;
 // Bytes past a group's end that a code read may touch: codes are read as whole 32-bit words.
 constexpr uint16_t kReadSlack = 3;
 
@@ -168,10 +166,10 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
       groupLimit = 7 * codeWidth + 1;
     }
     curCode = codes[taken++];
-    if (curCode == kClearCode) [[unlikely]] {
-      nextFree = kClearCode;
-      codeWidth = kFirstWidth;
-      maxCode = (1u << kFirstWidth) - 1;
+    if (curCode == kLzwClearCode) [[unlikely]] {
+      nextFree = kLzwClearCode;
+      codeWidth = kLzwFirstWidth;
+      maxCode = kLzwFirstMaxCode;
       quietLimit = maxCode < codeLimit ? maxCode : codeLimit;
       endedAt = taken * groupWidth;
       groupCodes = 0;
@@ -227,11 +225,8 @@ bool FastLoop(LzwState& state, LzwFastWork& work) {
         const uint32_t word = first | (suffixes >> (8 * (4 - length))) << 8;
         std::memcpy(out, &word, sizeof word);
         if constexpr (runStage) {
-          // Past the string the word holds zeros, never a marker; a false flag lies above a true
-          // one.
-          const uint32_t notMarker = word ^ static_cast<uint32_t>(kLowBytes * kRunMarker);
-          marker |= ((notMarker - static_cast<uint32_t>(kLowBytes)) & ~notMarker &
-                     static_cast<uint32_t>(kHighBits)) != 0;
+          // Past the string the word holds zeros, never a marker.
+          marker |= ByteFlags<kRunMarker>(word) != 0;
         }
       } else {
         if (length == kLzwLengthUnknown) [[unlikely]] goto stop;

@@ -13,12 +13,6 @@ namespace {
 // branch on the length would be mispredicted about once a run.
 constexpr unsigned kRunStores = 64;
 
-// The high bit of each byte that may be a marker; the lowest one set is sure.
-inline uint64_t MarkerFlags(uint64_t word) {
-  const uint64_t notMarker = word ^ (kLowBytes * kRunMarker);
-  return (notMarker - kLowBytes) & ~notMarker & kHighBits;
-}
-
 // Longer runs are written as this many bytes, the longest a count gives, again without a loop whose
 // end would be mispredicted.
 constexpr unsigned kLongRunStores = 256;
@@ -55,8 +49,8 @@ void RunFastLoop(const uint8_t*& input, uint16_t& left, uint8_t*& out, uint16_t&
     std::memcpy(&second, in + 8, sizeof second);
     std::memcpy(o, &first, sizeof first);
     std::memcpy(o + 8, &second, sizeof second);
-    const uint64_t firstMarkers = MarkerFlags(first);
-    const uint64_t secondMarkers = MarkerFlags(second);
+    const uint64_t firstMarkers = ByteFlags<kRunMarker>(first);
+    const uint64_t secondMarkers = ByteFlags<kRunMarker>(second);
     if ((firstMarkers | secondMarkers) == 0) {
       in += 16;
       o += 16;
