@@ -26,16 +26,22 @@ BOOL WINAPI RemoveKeptAndEnd(DWORD event) {
   return TRUE;
 }
 
+// Called with gLock held, before the first temporary is kept and before the first worker starts.
+// Once workers run, the system's own ending on Ctrl-C will not do: it stops them wherever they are
+// and then runs the exit routines, which can wait for ever on a lock that a stopped worker held.
+void InstallHandler() {
+  if (gInstalled) return;
+  gInstalled = true;
+  SetConsoleCtrlHandler(RemoveKeptAndEnd, TRUE);
+}
+
 }  // namespace
 
 InterruptCleanupHeld::InterruptCleanupHeld() { AcquireSRWLockExclusive(&gLock); }
 InterruptCleanupHeld::~InterruptCleanupHeld() { ReleaseSRWLockExclusive(&gLock); }
 
 void RemovedOnInterrupt::Keep(const std::wstring& name) {
-  if (!gInstalled) {
-    gInstalled = true;
-    SetConsoleCtrlHandler(RemoveKeptAndEnd, TRUE);
-  }
+  InstallHandler();
   gKept.push_back(name);
   name_ = name;
 }
@@ -47,7 +53,14 @@ void RemovedOnInterrupt::Forget() {
   name_.clear();
 }
 
-// The console's events come on a thread of the system's own: a worker needs nothing special.
-std::thread StartWorkerThread(std::function<void()> body) { return std::thread(std::move(body)); }
+// The console's events come on a thread of the system's own: a worker needs only the handler in
+// place before it starts.
+std::thread StartWorkerThread(std::function<void()> body) {
+  {
+    InterruptCleanupHeld held;
+    InstallHandler();
+  }
+  return std::thread(std::move(body));
+}
 
 }  // namespace sfx

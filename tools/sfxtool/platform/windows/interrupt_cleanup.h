@@ -1,6 +1,7 @@
 // Removing the temporary file of an output being written when Ctrl-C, Ctrl-Break or closing the
 // console ends the program, so that an interrupted command leaves nothing behind. The process then
-// ends with STATUS_CONTROL_C_EXIT, as Windows ends a program on Ctrl-C.
+// ends with STATUS_CONTROL_C_EXIT, as Windows ends a program on Ctrl-C, but at once, without the
+// exit routines (once worker threads run, they could wait on a lock a stopped worker held).
 //
 // The system runs the handler on a thread of its own; a lock keeps it from seeing a temporary half
 // kept, and it holds the lock until the process is gone.
