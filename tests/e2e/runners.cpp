@@ -35,7 +35,8 @@ const std::vector<RunnerEntry>& Runners() {
          settings.drive = "Z:";
          settings.environment = {"WINEDEBUG=-all"};
          if (access(settings.stub.c_str(), R_OK) != 0) {
-           settings.unavailable = settings.stub + " is not built (it needs g++-mingw-w64-x86-64-posix)";
+           const std::string reason = SFX_WINDOWS_UNAVAILABLE;
+           settings.unavailable = settings.stub + " is not built" + (reason.empty() ? "" : " (" + reason + ")");
          }
          return std::make_unique<CommandRunner>(settings);
        }},
