@@ -304,11 +304,13 @@ void HugePackedSize(std::vector<E2eCase>& cases) {
       // The second member is whole at its start; the walk then finds no end marker 2 GB on.
       .console = Finished("A.TXT") + Finished("HUGE.BIN") + "Warning!  Encountered bad archive header!\r\n",
       .after = {{"out", Folder()}, {"out/A.TXT", File("a")}, {"out/HUGE.BIN", File("\x1A\0not a record"s)}},
+      .exitStatus = 1,
   });
 }
 
-// Bytes that are no header between two members are skipped with a warning; a member of a method
-// the program does not know is refused, and the walk goes on after both.
+// Bytes that are no header between two members are skipped with a warning, and the run fails: the
+// members inside them are lost. A member of a method the program does not know is refused, and the
+// walk goes on after both.
 void DamagedArchive(std::vector<E2eCase>& cases) {
   test::MemberSpec unknown;
   unknown.method = 5;
@@ -327,6 +329,15 @@ void DamagedArchive(std::vector<E2eCase>& cases) {
       .console = Finished("A.TXT") + "Warning!  Encountered bad archive header!\r\nSkipped 14 bytes.\r\n" +
                  Finished("B.TXT") + "compression type 5 not supported.\r\n" + Finished("D.TXT"),
       .after = {{"A.TXT", File("a")}, {"B.TXT", File("b")}, {"D.TXT", File("d")}},
+      .exitStatus = 1,
+  });
+  // A download that stopped 6 bytes into the archive: no member can be read, and that is a failure.
+  std::vector<uint8_t> cutShort = ArchiveBuilder().Stored("A.TXT", Bytes("a")).EndMarker().bytes();
+  cutShort.resize(6);
+  cases.push_back({
+      .name = "AFileCutShortInsideTheFirstHeaderFails",
+      .archive = cutShort,
+      .console = "Warning!  Encountered bad archive header!\r\n",
       .exitStatus = 1,
   });
 }

@@ -119,6 +119,18 @@ TEST_F(ExtractCommand, ReportsADamagedMemberWithStatusOneAndKeepsTheOthers) {
   EXPECT_EQ(ReadText(box_.Path("out/DATA.BIN")), kMembers[1].second);
 }
 
+TEST_F(ExtractCommand, ReportsBytesThatAreNoHeaderWithStatusOneAndExtractsTheMembersAround) {
+  Bytes archive = tool_test::PlainArchive(kMembers);
+  const Bytes garbage = {'j', 'u', 'n', 'k', '!'};
+  archive.insert(archive.begin() + static_cast<ptrdiff_t>(tool_test::PackedDataOffset(archive, 1) - 29),
+                 garbage.begin(), garbage.end());
+  WriteBytes(box_.Path("bad.arc"), archive);
+  auto run = box_.Run({"extract", "-d", "out", "bad.arc"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("Warning!  Encountered bad archive header!\r\nSkipped 5 bytes.\r\n"));
+  ExpectMembersIn("out");
+}
+
 TEST_F(ExtractCommand, RefusesBadUsageAndFilesWithoutAnArchive) {
   WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
   box_.Write("text.txt", "no archive here");
