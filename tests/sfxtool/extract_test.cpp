@@ -92,6 +92,15 @@ TEST_F(ExtractCommand, ExtractsIntoTheCurrentDirectoryAsTheStubDoes) {
   ExpectMembersIn(".");
 }
 
+// The stub's walk runs in the directory itself: no prefix, so no directory is too long for it.
+TEST_F(ExtractCommand, ExtractsIntoADirectoryLongerThanAnyDosPath) {
+  WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
+  const std::string directory = std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(120, 'c');
+  auto run = box_.Run({"extract", "-d", directory, "plain.arc"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  ExpectMembersIn(directory);
+}
+
 TEST_F(ExtractCommand, AsksNeverOrAlwaysReplacesAnExistingFile) {
   WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
   box_.Write("out/README.TXT", "mine");
