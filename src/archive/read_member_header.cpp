@@ -1,6 +1,7 @@
 #include "archive/read_member_header.h"
 
 #include "console/error_report.h"
+#include "console/exit_status.h"
 #include "console/print.h"
 
 namespace sfx {
@@ -27,7 +28,12 @@ bool ReadMemberHeader(RunContext& run) {
   }
   if (IsValidHeader(run.header)) return MemberFollows(run);
 
-  if (!run.quietFlag) PrintLine(run, "Warning!  Encountered bad archive header!");
+  if (!run.quietFlag) {
+    // Members inside the damage are lost, or the archive ends here short of its end marker: either
+    // way the run did not expand everything the archive held.
+    PrintLine(run, "Warning!  Encountered bad archive header!");
+    RaiseExitStatus(run, kStatusMemberFailed);
+  }
   const uint32_t scanStart = run.markerEnd;
   dos.MoveFilePointer(run.walkHandle, kFromStart, scanStart);
   for (;;) {

@@ -15,12 +15,12 @@ namespace {
 
 constexpr uint16_t kFindAttributes = 7;  // read-only, hidden and system files; no directories
 
-// Prefix then name, in kOutputPathSize bytes with the NUL. False when it does not fit.
-bool BuildOutputPath(const uint8_t* prefix, const uint8_t* name, uint8_t* path) {
+// Prefix then name, in room bytes with the NUL. False when it does not fit.
+bool BuildOutputPath(const uint8_t* prefix, const uint8_t* name, uint8_t* path, uint16_t room) {
   uint16_t length = 0;
   for (const uint8_t* part : {prefix, name}) {
     for (; *part != 0; ++part) {
-      if (length + 1 >= kOutputPathSize) return false;
+      if (length + 1 >= room) return false;
       path[length++] = *part;
     }
   }
@@ -74,8 +74,8 @@ void ExtractMember(RunContext& run, const uint8_t* prefix) {
   }
   if (!AcceptStoredName(run)) return;
 
-  uint8_t path[kOutputPathSize];
-  if (!BuildOutputPath(prefix, run.header.name(), path)) {
+  uint8_t* path = run.pathAreas.path;
+  if (!BuildOutputPath(prefix, run.header.name(), path, run.pathAreas.room)) {
     PrintString(run, "Output path too long, skipped: ");
     PrintLine(run, run.header.name());
     RaiseExitStatus(run, kStatusMemberFailed);

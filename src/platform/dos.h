@@ -46,6 +46,18 @@ enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 inline constexpr uint16_t kParagraph = 16;
 inline constexpr uint16_t kFindAreaSize = 43;
 
+// The room DOS gives a path the program builds, its NUL included: a DOS path is at most 80 bytes.
+inline constexpr uint16_t kDosPathRoom = 80;
+
+// Where the program builds its output prefix (the directory from the command tail) and each output
+// path (prefix and name): two areas of `room` bytes each, the NUL included. A longer path than fits
+// is refused, never cut.
+struct OutputPathAreas {
+  uint8_t* prefix = nullptr;
+  uint8_t* path = nullptr;
+  uint16_t room = 0;
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -55,6 +67,9 @@ class Dos {
   // The environment block whose segment is held at 2Ch of the prefix: NUL-terminated strings, an
   // empty string, a 16-bit count and then, under DOS 3 and later, the program's own path.
   virtual const uint8_t* EnvironmentBlock() = 0;
+
+  // kDosPathRoom under DOS; a host layer whose paths are longer gives more.
+  virtual OutputPathAreas PathAreas() = 0;
 
   virtual DosVersion GetVersion() = 0;                                  // 30h
   virtual void CharacterOutput(uint8_t character) = 0;                  // 02h

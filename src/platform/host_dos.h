@@ -3,13 +3,21 @@
 // files behind 16-bit handles; memory is a model of 640 KB of conventional memory.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/dos.h"
 
 namespace sfx {
 
+// The room of a host path, the NUL included, as the output prefix and path have it here; the
+// command tail takes one byte less, before its carriage return.
+inline constexpr uint16_t kHostPathRoom = 4096;
+inline constexpr size_t kHostCommandTailRoom = kHostPathRoom - 1;
+
 class HostDos final : public Dos {
  public:
-  // commandTail: the arguments joined with single spaces (the carriage return is added here).
+  // commandTail: the arguments joined with single spaces, at most kHostCommandTailRoom bytes (the
+  // carriage return is added here).
   // ownPath: the host path of the file the program was started from; it is offered behind the
   // environment block in a form that Open takes back. A tool that runs the same code on an archive
   // passes the archive's path and an empty tail.
@@ -20,6 +28,8 @@ class HostDos final : public Dos {
 
   const uint8_t* CommandTail() override;
   const uint8_t* EnvironmentBlock() override;
+  // kHostPathRoom for the prefix and for the path: the longest path the host takes.
+  OutputPathAreas PathAreas() override;
   DosVersion GetVersion() override;
   void CharacterOutput(uint8_t character) override;
   bool KeyboardInputWithEcho(uint8_t& key) override;

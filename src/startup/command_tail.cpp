@@ -22,6 +22,8 @@ void ParseCommandTail(const uint8_t* tail, uint8_t* prefix, uint16_t prefixSize,
       if (*at == 'W' || *at == 'w') {
         options.overwriteFlag = 1;
         ++at;
+      } else if (*at == '?') {
+        options.usageWanted = true;
       }
       while (*at != kSpace && *at != kCarriageReturn) ++at;
       continue;

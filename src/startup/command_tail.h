@@ -1,4 +1,4 @@
-// The command tail: an optional output directory and the switch /W, in any order.
+// The command tail: an optional output directory and the switches /W and /?, in any order.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@ namespace sfx {
 
 struct CommandOptions {
   uint8_t overwriteFlag = 0;
+  bool usageWanted = false;  // a switch that begins with /?
   // The directory token as typed, with a backslash appended unless it ends in one or in a colon; a
   // lone NUL when no token was given.
   uint8_t* outputPrefix = nullptr;

@@ -13,9 +13,6 @@
 
 namespace sfx {
 
-inline constexpr uint16_t kOutputPrefixSize = 80;
-inline constexpr uint16_t kOutputPathSize = 80;
-
 struct RunContext {
   RunContext(Dos& dosServices, const StubFields& stubFields) : dos(dosServices), fields(stubFields) {}
 
@@ -25,7 +22,7 @@ struct RunContext {
   // Start-up
   const uint8_t* environment = nullptr;
   uint8_t overwriteFlag = 0;
-  uint8_t outputPrefix[kOutputPrefixSize] = {};
+  OutputPathAreas pathAreas;  // the DOS layer's
   uint8_t exitStatus = 0;
 
   // Memory blocks

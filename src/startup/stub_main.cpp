@@ -9,15 +9,30 @@
 namespace sfx {
 
 namespace {
+
 constexpr uint16_t kProgramBlockParagraphs = 1024;
-}
+
+constexpr char kUsage[] =
+    "Self-extracting archive: expands the files it holds.\r\n"
+    "[DIRECTORY] [/W]\r\n"
+    "  DIRECTORY  where the files go (default: the current one)\r\n"
+    "  /W         replace files without asking\r\n"
+    "Exit status: 0 all expanded, 1 a member failed, 2 not enough memory,\r\n"
+    "7 read or write error\r\n";
+
+}  // namespace
 
 uint8_t StubMain(Dos& dos, const StubFields& fields) {
   RunContext run(dos, fields);
   run.environment = dos.EnvironmentBlock();
   run.overwriteFlag = 0;
+  run.pathAreas = dos.PathAreas();
   CommandOptions options;
-  ParseCommandTail(dos.CommandTail(), run.outputPrefix, kOutputPrefixSize, options);
+  ParseCommandTail(dos.CommandTail(), run.pathAreas.prefix, run.pathAreas.room, options);
+  if (options.usageWanted) {
+    PrintString(run, kUsage);
+    return 0;
+  }
   run.overwriteFlag = options.overwriteFlag;
   dos.ResizeProgramBlock(kProgramBlockParagraphs);
   run.exitStatus = 0;
@@ -27,7 +42,7 @@ uint8_t StubMain(Dos& dos, const StubFields& fields) {
     RaiseExitStatus(run, kStatusMemberFailed);
     return run.exitStatus;
   }
-  RunArchive(run, run.outputPrefix);
+  RunArchive(run, run.pathAreas.prefix);
   return run.exitStatus;
 }
 

@@ -50,7 +50,7 @@ TEST(ArchiveWalk, AnArchiveOfOnlyTheEndMarkerTouchesNothing) {
   }
 }
 
-TEST(ArchiveWalk, DamageBetweenMembersIsReportedOnceInTheMemberLoop) {
+TEST(ArchiveWalk, DamageBetweenMembersIsReportedOnceInTheMemberLoopAndFailsTheRun) {
   std::vector<uint8_t> garbage(10, 0x55);
   StubRun stub(ArchiveBuilder()
                    .Stored("A.TXT", Bytes("a"))
@@ -58,16 +58,16 @@ TEST(ArchiveWalk, DamageBetweenMembersIsReportedOnceInTheMemberLoop) {
                    .Stored("B.TXT", Bytes("b"))
                    .EndMarker()
                    .bytes());
-  EXPECT_EQ(stub.Run(), 0);
+  EXPECT_EQ(stub.Run(), 1);
   EXPECT_EQ(stub.dos.Console(), Finished("A.TXT") + "Warning!  Encountered bad archive header!\r\n" +
                                     "Skipped 10 bytes.\r\n" + Finished("B.TXT"));
 }
 
-TEST(ArchiveWalk, ACutShortArchiveExtractsWhatCanBeReadAndWarnsAtTheTail) {
+TEST(ArchiveWalk, ACutShortArchiveExtractsWhatCanBeReadAndFailsAtTheTail) {
   std::vector<uint8_t> archive = ArchiveBuilder().Stored("A.TXT", Bytes("a")).Stored("B.TXT", Bytes("bb")).bytes();
   archive.resize(archive.size() - 20);  // B's header cut short
   StubRun stub(archive);
-  EXPECT_EQ(stub.Run(), 0);
+  EXPECT_EQ(stub.Run(), 1);
   // The record stream starts inside the damaged tail, so it warns first; nothing is pending after.
   const std::string warning = "Warning!  Encountered bad archive header!\r\n";
   EXPECT_EQ(stub.dos.Console(), warning + Finished("A.TXT") + warning);

@@ -56,6 +56,8 @@ TEST(ReadMemberHeader, ResynchronisesAfterDamage) {
     Reader reader(c.bytes);
     EXPECT_EQ(ReadMemberHeader(reader.run), c.member) << c.what;
     EXPECT_EQ(reader.dos.Console(), c.console) << c.what;
+    // A warning means members were lost: the run fails, whether or not a later header was found.
+    EXPECT_EQ(reader.run.exitStatus, c.console.empty() ? 0 : 1) << c.what;
     if (c.member) {
       EXPECT_EQ(CurrentPosition(reader.run, reader.run.walkHandle), c.position) << c.what;
     }
@@ -66,6 +68,7 @@ TEST(ReadMemberHeader, QuietFlagSilencesWarningsButNotReadErrors) {
   Reader quiet(std::vector<uint8_t>(10, 0x55), /*quiet=*/1);
   EXPECT_FALSE(ReadMemberHeader(quiet.run));
   EXPECT_EQ(quiet.dos.Console(), "");
+  EXPECT_EQ(quiet.run.exitStatus, 0);  // the first pass: the member walk reports the damage
 
   Reader failing(ArchiveBuilder().Stored("A.TXT", Bytes("abc")).bytes(), /*quiet=*/1);
   failing.dos.FailReads("F", 0, 30);

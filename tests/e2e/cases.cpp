@@ -81,7 +81,8 @@ void Extracting(std::vector<E2eCase>& cases) {
   });
 }
 
-// The output folder's name and the member's path must fit the 80 bytes the program keeps for them.
+// The output folder's name and the member's path must fit the room the build keeps for them: DOS's
+// 80 bytes, a host's 4095. An argument longer than a host's command line is refused, never dropped.
 void OutputPaths(std::vector<E2eCase>& cases) {
   const std::string deep = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG";
   Tree folders;
@@ -100,19 +101,47 @@ void OutputPaths(std::vector<E2eCase>& cases) {
       .console = Finished("A.TXT"),
       .after = deepAfter,
   });
+  struct LimitCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string console;
+    Difference needs;
+  };
+  const std::string tooLong = "Output directory name too long\r\n";
+  const std::string skipped = "Output path too long, skipped: A.TXT\r\nOutput path too long, skipped: B.TXT\r\n";
+  auto folder = [](size_t length) { return std::string(length, 'D'); };
+  // With /W before the name where it fits: a run that dropped the name would replace the files here.
+  const LimitCase limits[] = {
+      {"RefusesAnOutputFolderNameTooLongForDosBeforeReadingAnything", {"/W", folder(79)}, tooLong,
+       Difference::kDosPathLimits},
+      {"SkipsEachMemberWhoseOutputPathIsTooLongForDos", {"/W", folder(78)}, skipped, Difference::kDosPathLimits},
+      {"RefusesAnArgumentLongerThanAHostCommandLine", {"/W", folder(4093)}, tooLong, Difference::kHostPathLimits},
+      // 4095 bytes are the whole command line; with the backslash the folder's name needs 4096.
+      {"RefusesAnOutputFolderNameTooLongForAHostPath", {folder(4095)}, tooLong, Difference::kHostPathLimits},
+      {"SkipsEachMemberWhoseOutputPathIsTooLongForAHostPath", {"/W", folder(4092)}, skipped,
+       Difference::kHostPathLimits},
+  };
+  for (const LimitCase& c : limits) {
+    cases.push_back({
+        .name = c.name,
+        .members = {{"A.TXT", "a"}, {"B.TXT", "b"}},
+        .arguments = c.arguments,
+        .before = {{"A.TXT", File("old")}},
+        .console = c.console,
+        .after = {{"A.TXT", File("old")}},
+        .exitStatus = 1,
+        .needs = {c.needs},
+    });
+  }
+  const std::string longName(224, 'l');
   cases.push_back({
-      .name = "RefusesAnOutputFolderNameTooLongBeforeReadingAnything",
-      .members = {{"A.TXT", "a"}},
-      .arguments = {std::string(79, 'D')},
-      .console = "Output directory name too long\r\n",
-      .exitStatus = 1,
-  });
-  cases.push_back({
-      .name = "SkipsEachMemberWhoseOutputPathIsTooLong",
-      .members = {{"A.TXT", "a"}, {"B.TXT", "b"}},
-      .arguments = {std::string(78, 'D')},
-      .console = "Output path too long, skipped: A.TXT\r\nOutput path too long, skipped: B.TXT\r\n",
-      .exitStatus = 1,
+      .name = "ExpandsIntoAFolderOfA224ByteName",
+      .members = {{"A.TXT", "new"}},
+      .arguments = {"/W", longName},
+      .before = {{"A.TXT", File("old")}, {longName, Folder()}},
+      .console = Finished("A.TXT"),
+      .after = {{"A.TXT", File("old")}, {longName, Folder()}, {longName + "/A.TXT", File("new")}},
+      .needs = {Difference::kHostPathLimits},
   });
 }
 
@@ -141,6 +170,16 @@ void Arguments(std::vector<E2eCase>& cases) {
       .console = Finished("A.TXT"),
       .after = {{"out", Folder()}, {"out/A.TXT", File("new")}},
   });
+  // A lone slash is an empty switch: never the root of the file system, nor any folder.
+  cases.push_back({
+      .name = "TakesALoneSlashAsASwitch",
+      .members = {{"ROOTED.TXT", "new"}},
+      .arguments = {"out", "/"},
+      .before = {{"out", Folder()}},
+      .console = Finished("ROOTED.TXT"),
+      .after = {{"out", Folder()}, {"out/ROOTED.TXT", File("new")}},
+      .absent = {"\\ROOTED.TXT"},
+  });
   for (const ArgumentCase& c : arguments) {
     E2eCase run = {
         .name = std::string("TakesAsOutputFolder") + c.name,
@@ -152,6 +191,33 @@ void Arguments(std::vector<E2eCase>& cases) {
         .needs = c.needs,
     };
     cases.push_back(run);
+  }
+}
+
+// A switch that begins with /? asks for the usage, wherever it stands, and nothing is read; the host
+// builds take --help and --version too.
+void Usage(std::vector<E2eCase>& cases) {
+  struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string console;
+    std::vector<Difference> needs;
+  };
+  const UsageCase usages[] = {
+      {"ASwitchThatBeginsWithAQuestionMark", {"out", "/?", "/W"}, test::kUsage, {}},
+      {"DashDashHelp", {"--help", "out"}, test::kUsage, {Difference::kHostOptions}},
+      {"DashDashVersion", {"--version"}, "sfxstub " SFX_VERSION "\r\n", {Difference::kHostOptions}},
+  };
+  for (const UsageCase& c : usages) {
+    cases.push_back({
+        .name = std::string("ShowsTheUsageFor") + c.name,
+        .members = {{"A.TXT", "new"}},
+        .arguments = c.arguments,
+        .before = {{"out", Folder()}},
+        .console = c.console,
+        .after = {{"out", Folder()}},
+        .needs = c.needs,
+    });
   }
 }
 
@@ -304,11 +370,13 @@ void HugePackedSize(std::vector<E2eCase>& cases) {
       // The second member is whole at its start; the walk then finds no end marker 2 GB on.
       .console = Finished("A.TXT") + Finished("HUGE.BIN") + "Warning!  Encountered bad archive header!\r\n",
       .after = {{"out", Folder()}, {"out/A.TXT", File("a")}, {"out/HUGE.BIN", File("\x1A\0not a record"s)}},
+      .exitStatus = 1,
   });
 }
 
-// Bytes that are no header between two members are skipped with a warning; a member of a method
-// the program does not know is refused, and the walk goes on after both.
+// Bytes that are no header between two members are skipped with a warning, and the run fails: the
+// members inside them are lost. A member of a method the program does not know is refused, and the
+// walk goes on after both.
 void DamagedArchive(std::vector<E2eCase>& cases) {
   test::MemberSpec unknown;
   unknown.method = 5;
@@ -327,6 +395,15 @@ void DamagedArchive(std::vector<E2eCase>& cases) {
       .console = Finished("A.TXT") + "Warning!  Encountered bad archive header!\r\nSkipped 14 bytes.\r\n" +
                  Finished("B.TXT") + "compression type 5 not supported.\r\n" + Finished("D.TXT"),
       .after = {{"A.TXT", File("a")}, {"B.TXT", File("b")}, {"D.TXT", File("d")}},
+      .exitStatus = 1,
+  });
+  // A download that stopped 6 bytes into the archive: no member can be read, and that is a failure.
+  std::vector<uint8_t> cutShort = ArchiveBuilder().Stored("A.TXT", Bytes("a")).EndMarker().bytes();
+  cutShort.resize(6);
+  cases.push_back({
+      .name = "AFileCutShortInsideTheFirstHeaderFails",
+      .archive = cutShort,
+      .console = "Warning!  Encountered bad archive header!\r\n",
       .exitStatus = 1,
   });
 }
@@ -459,6 +536,7 @@ std::vector<E2eCase> MakeCases() {
   Extracting(cases);
   OutputPaths(cases);
   Arguments(cases);
+  Usage(cases);
   LargerThanTheBuffers(cases);
   Answering(cases);
   Refusing(cases);

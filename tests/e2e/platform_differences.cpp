@@ -70,6 +70,18 @@ const std::vector<Lack>& Lacks() {
       {Difference::kTerminal, Platform::kWindows,
        "the Linux-only tests start the Linux stub; the Windows stub on wine's console is tested in "
        "tests/wine/console_test.cpp"},
+      {Difference::kDosPathLimits, Platform::kLinux,
+       "a Linux path may be 4095 bytes long: the Linux build keeps that room for the output folder's "
+       "name, each output path and the command line it builds from its arguments"},
+      {Difference::kDosPathLimits, Platform::kWindows,
+       "Windows paths longer than 260 characters work: the Windows build keeps 4095 bytes for the "
+       "output folder's name, each output path and the command line it builds from its arguments"},
+      {Difference::kHostPathLimits, Platform::kDos,
+       "a DOS path is at most 80 bytes with its NUL and the command tail 127 bytes, which the shell "
+       "cuts a longer command line to: the DOS build keeps those limits"},
+      {Difference::kHostOptions, Platform::kDos,
+       "a DOS program takes switches that begin with /, so under DOS --help is a folder's name; /? "
+       "asks for the usage on every build"},
       {Difference::kSmallDisk, Platform::kWindows,
        "a disk that fills up needs a small file system mounted for the run, which the tests cannot "
        "mount; the Windows layer ends a write short on ERROR_DISK_FULL as the Linux one on ENOSPC"},

@@ -25,6 +25,9 @@ enum class Difference {
   kSignals,             // a run can be interrupted by a signal (tests/e2e/linux_only_test.cpp)
   kTerminal,            // a run can be given a terminal (tests/e2e/linux_only_test.cpp)
   kSmallDisk,           // a run can be given a disk that fills up (tests/e2e/linux_only_test.cpp)
+  kDosPathLimits,       // the output folder's name and each output path are held to 80 bytes
+  kHostPathLimits,      // the output folder's name and each output path may be 4095 bytes long
+  kHostOptions,         // --help and --version are options
 };
 
 // Whether the platform has what the difference names, and the reason when it does not.

@@ -92,6 +92,15 @@ TEST_F(ExtractCommand, ExtractsIntoTheCurrentDirectoryAsTheStubDoes) {
   ExpectMembersIn(".");
 }
 
+// The stub's walk runs in the directory itself: no prefix, so no directory is too long for it.
+TEST_F(ExtractCommand, ExtractsIntoADirectoryLongerThanAnyDosPath) {
+  WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
+  const std::string directory = std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(120, 'c');
+  auto run = box_.Run({"extract", "-d", directory, "plain.arc"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  ExpectMembersIn(directory);
+}
+
 TEST_F(ExtractCommand, AsksNeverOrAlwaysReplacesAnExistingFile) {
   WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
   box_.Write("out/README.TXT", "mine");
@@ -117,6 +126,18 @@ TEST_F(ExtractCommand, ReportsADamagedMemberWithStatusOneAndKeepsTheOthers) {
   EXPECT_THAT(run.out, HasSubstr("CRC mismatch, file damaged."));
   EXPECT_EQ(box_.Files().count("out/README.TXT"), 0u);
   EXPECT_EQ(ReadText(box_.Path("out/DATA.BIN")), kMembers[1].second);
+}
+
+TEST_F(ExtractCommand, ReportsBytesThatAreNoHeaderWithStatusOneAndExtractsTheMembersAround) {
+  Bytes archive = tool_test::PlainArchive(kMembers);
+  const Bytes garbage = {'j', 'u', 'n', 'k', '!'};
+  archive.insert(archive.begin() + static_cast<ptrdiff_t>(tool_test::PackedDataOffset(archive, 1) - 29),
+                 garbage.begin(), garbage.end());
+  WriteBytes(box_.Path("bad.arc"), archive);
+  auto run = box_.Run({"extract", "-d", "out", "bad.arc"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("Warning!  Encountered bad archive header!\r\nSkipped 5 bytes.\r\n"));
+  ExpectMembersIn("out");
 }
 
 TEST_F(ExtractCommand, RefusesBadUsageAndFilesWithoutAnArchive) {

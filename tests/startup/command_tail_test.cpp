@@ -11,6 +11,7 @@ struct TailCase {
   std::string tail;
   std::string prefix;
   uint8_t overwrite;
+  bool usage = false;
 };
 
 CommandOptions Parse(const std::string& tail, uint8_t (&prefix)[80]) {
@@ -20,7 +21,7 @@ CommandOptions Parse(const std::string& tail, uint8_t (&prefix)[80]) {
   return options;
 }
 
-TEST(CommandTail, SetsPrefixAndOverwriteFlag) {
+TEST(CommandTail, SetsPrefixOverwriteFlagAndUsage) {
   const TailCase cases[] = {
       {"", "", 0},
       {" OUT", "OUT\\", 0},
@@ -35,6 +36,10 @@ TEST(CommandTail, SetsPrefixAndOverwriteFlag) {
       {"/ OUT", "OUT\\", 0},
       {"/W\tOUT", "", 1},
       {"/", "", 0},
+      {"/?", "", 0, true},
+      {"OUT /?X /W", "OUT\\", 1, true},
+      {"/W?", "", 1},
+      {"OUT/?", "OUT/?\\", 0},  // inside a token
       {"\tOUT\t", "OUT\\", 0},
       {"OUT/W", "OUT/W\\", 0},  // a slash inside a token is part of it
       {"out", "out\\", 0},      // no case change
@@ -44,6 +49,7 @@ TEST(CommandTail, SetsPrefixAndOverwriteFlag) {
     CommandOptions options = Parse(c.tail, prefix);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(prefix)), c.prefix) << c.tail;
     EXPECT_EQ(options.overwriteFlag, c.overwrite) << c.tail;
+    EXPECT_EQ(options.usageWanted, c.usage) << c.tail;
     EXPECT_FALSE(options.prefixTooLong) << c.tail;
   }
 }

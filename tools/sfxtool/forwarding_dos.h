@@ -12,6 +12,7 @@ class ForwardingDos : public Dos {
 
   const uint8_t* CommandTail() override { return inner_.CommandTail(); }
   const uint8_t* EnvironmentBlock() override { return inner_.EnvironmentBlock(); }
+  OutputPathAreas PathAreas() override { return inner_.PathAreas(); }
   DosVersion GetVersion() override { return inner_.GetVersion(); }
   void CharacterOutput(uint8_t character) override { inner_.CharacterOutput(character); }
   bool KeyboardInputWithEcho(uint8_t& key) override { return inner_.KeyboardInputWithEcho(key); }

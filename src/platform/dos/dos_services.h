@@ -17,6 +17,7 @@ class DosServices final : public Dos {
 
   const uint8_t* CommandTail() override;
   const uint8_t* EnvironmentBlock() override;
+  OutputPathAreas PathAreas() override { return {outputPrefix_, outputPath_, kDosPathRoom}; }
   DosVersion GetVersion() override;
   void CharacterOutput(uint8_t character) override;
   // Redirected input that is used up gives no key.
@@ -70,6 +71,8 @@ class DosServices final : public Dos {
   ReadingFile reading_[kReadingFiles];
   uint8_t* environment_;
   uint32_t environmentSize_ = 0;
+  uint8_t outputPrefix_[kDosPathRoom] = {};
+  uint8_t outputPath_[kDosPathRoom] = {};
 };
 
 }  // namespace sfx

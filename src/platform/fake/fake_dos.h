@@ -24,6 +24,11 @@ class FakeDos final : public Dos {
   void SetCommandTail(const std::string& tail);  // the carriage return is added
   void SetOwnPath(const std::string& path);      // placed behind the environment strings
   void SetVersion(uint8_t major, uint8_t minor) { version_ = {major, minor}; }
+  // The room of the output prefix and path: DOS's 80 bytes unless a test gives a host's.
+  void SetPathRoom(uint16_t room) {
+    outputPrefix_.assign(room, 0);
+    outputPath_.assign(room, 0);
+  }
   // The whole arena of conventional memory the program may use, its own block included.
   void SetArenaParagraphs(uint16_t paragraphs);
   // An arena that leaves this many paragraphs free once the program block is shrunk to 1024 and the
@@ -72,6 +77,9 @@ class FakeDos final : public Dos {
 
   const uint8_t* CommandTail() override;
   const uint8_t* EnvironmentBlock() override;
+  OutputPathAreas PathAreas() override {
+    return {outputPrefix_.data(), outputPath_.data(), static_cast<uint16_t>(outputPrefix_.size())};
+  }
   DosVersion GetVersion() override { return version_; }
   void CharacterOutput(uint8_t character) override { console_.push_back(static_cast<char>(character)); }
   bool KeyboardInputWithEcho(uint8_t& key) override;
@@ -126,6 +134,8 @@ class FakeDos final : public Dos {
   std::string cannotHold_;
   std::string cannotEndIn_;
   std::vector<uint8_t> environment_;
+  std::vector<uint8_t> outputPrefix_ = std::vector<uint8_t>(kDosPathRoom);
+  std::vector<uint8_t> outputPath_ = std::vector<uint8_t>(kDosPathRoom);
   DosVersion version_{5, 0};
   std::unique_ptr<ConventionalMemory> memory_;
   std::deque<uint8_t> keys_;

@@ -7,24 +7,31 @@
 
 namespace sfx {
 
-bool CommandTailFromArguments(int count, wchar_t** arguments, char* tail, size_t tailSize) {
+ArgumentsRead CommandTailFromArguments(int count, wchar_t** arguments, char* tail, size_t tailSize) {
   size_t used = 0;
+  bool usageWanted = false;
   tail[0] = 0;
   for (int i = 1; i < count; ++i) {
-    char argument[128];
-    if (std::wcslen(arguments[i]) >= sizeof argument) break;  // longer than any command tail
-    // A switch that code page 437 cannot write keeps '?' in its place: only its first letter counts.
-    if (!WideStringToCp437(arguments[i], argument, sizeof argument) && arguments[i][0] != L'/') {
-      return false;
+    const wchar_t* argument = arguments[i];
+    if (std::wcscmp(argument, L"--version") == 0 && !usageWanted) return ArgumentsRead::kVersion;
+    if (std::wcscmp(argument, L"--help") == 0) argument = L"/?";
+    if (std::wcsncmp(argument, L"/?", 2) == 0) usageWanted = true;
+    const size_t separator = used > 0 ? 1 : 0;
+    // Each character is one byte in code page 437.
+    if (used + separator + std::wcslen(argument) + 1 > tailSize) return ArgumentsRead::kTooLong;
+    char* converted = tail + used + separator;
+    if (!WideStringToCp437(argument, converted, tailSize - used - separator)) {
+      if (argument[0] != L'/') return ArgumentsRead::kUnwritable;
+      // Only a switch's first letter counts, and one code page 437 lacks must not read as /?.
+      for (size_t j = 0; argument[j] != 0; ++j) {
+        if (converted[j] == '?' && argument[j] != L'?') converted[j] = '_';
+      }
     }
-    const size_t length = std::strlen(argument);
-    if (used + length + 2 > tailSize) break;
-    if (used > 0) tail[used++] = ' ';
-    std::memcpy(tail + used, argument, length);
-    used += length;
-    tail[used] = 0;
+    if (separator != 0) tail[used] = ' ';
+    used += separator + std::strlen(converted);
   }
-  return true;
+  tail[used] = 0;
+  return ArgumentsRead::kTail;
 }
 
 }  // namespace sfx

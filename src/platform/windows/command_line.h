@@ -5,10 +5,16 @@
 
 namespace sfx {
 
+enum class ArgumentsRead {
+  kTail,        // the tail holds every argument
+  kTooLong,     // an argument does not fit: a run without it could extract elsewhere than named
+  kUnwritable,  // an argument that names the output directory has no code page 437 form
+  kVersion,     // --version came before any request for the usage
+};
+
 // The arguments after the program's name in code page 437, joined by single spaces, NUL-terminated
-// in tailSize bytes; arguments that do not fit are left out. False when an argument that names the
-// output directory (one that does not begin with '/') has no code page 437 form: files would land
-// under another name than the one typed.
-bool CommandTailFromArguments(int count, wchar_t** arguments, char* tail, size_t tailSize);
+// in tailSize bytes. An argument that begins with '/' is a switch; --help is the switch /?. A
+// directory that code page 437 cannot write would land under another name than the one typed.
+ArgumentsRead CommandTailFromArguments(int count, wchar_t** arguments, char* tail, size_t tailSize);
 
 }  // namespace sfx

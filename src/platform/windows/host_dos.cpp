@@ -24,7 +24,6 @@ constexpr uint16_t kArenaParagraphs = 0xA000 - kFirstSegment;
 
 constexpr DosHandle kFirstHandle = 5;  // 0 to 4 are DOS's standard handles
 constexpr int kMaxOpenFiles = 32;
-constexpr size_t kCommandTailSize = 127;   // the room at 81h of the program segment prefix
 constexpr size_t kTransferAreaSize = 128;  // DOS's default area at 80h of the prefix
 constexpr size_t kOwnPathSize = kWidePathSize * 3;  // the own path in code page 437 or UTF-8
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -80,7 +79,9 @@ struct OpenFile {
 }  // namespace
 
 struct HostDos::State {
-  uint8_t commandTail[kCommandTailSize + 1] = {};
+  uint8_t commandTail[kHostCommandTailRoom + 1] = {};
+  uint8_t outputPrefix[kHostPathRoom] = {};
+  uint8_t outputPath[kHostPathRoom] = {};
   // 00h 00h for an environment with no strings, the count 0001h, the own path and its NUL.
   uint8_t environment[4 + kOwnPathSize] = {};
   // The own file as Windows names it: opening the own path of the environment opens this, so that
@@ -192,7 +193,7 @@ struct HostDos::State {
 
 HostDos::HostDos(const char* commandTail, const char* ownPath) : state_(new State) {
   size_t length = std::strlen(commandTail);
-  if (length > kCommandTailSize - 1) length = kCommandTailSize - 1;
+  if (length > kHostCommandTailRoom) length = kHostCommandTailRoom;
   std::memcpy(state_->commandTail, commandTail, length);
   state_->commandTail[length] = '\r';
   PutWord(state_->environment + 2, 1);
@@ -207,6 +208,7 @@ HostDos::~HostDos() {
 
 const uint8_t* HostDos::CommandTail() { return state_->commandTail; }
 const uint8_t* HostDos::EnvironmentBlock() { return state_->environment; }
+OutputPathAreas HostDos::PathAreas() { return {state_->outputPrefix, state_->outputPath, kHostPathRoom}; }
 DosVersion HostDos::GetVersion() { return {5, 0}; }
 void HostDos::CharacterOutput(uint8_t character) { state_->console.Put(character); }
 bool HostDos::KeyboardInputWithEcho(uint8_t& key) { return state_->console.ReadKeyWithEcho(key); }

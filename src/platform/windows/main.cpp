@@ -13,16 +13,21 @@
 
 namespace {
 
-constexpr char kUnwritableDirectory[] = "Output directory name cannot be written in code page 437\r\n";
+void Print(sfx::Dos& dos, const char* text) {
+  for (const char* at = text; *at != 0; ++at) dos.CharacterOutput(static_cast<uint8_t>(*at));
+}
 
 }  // namespace
 
 int main() {
-  static char tail[128];
+  static char tail[sfx::kHostCommandTailRoom + 1];
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  const bool writable = arguments == nullptr || sfx::CommandTailFromArguments(count, arguments, tail, sizeof tail);
-  if (arguments != nullptr) LocalFree(arguments);
+  sfx::ArgumentsRead read = sfx::ArgumentsRead::kTail;
+  if (arguments != nullptr) {
+    read = sfx::CommandTailFromArguments(count, arguments, tail, sizeof tail);
+    LocalFree(arguments);
+  }
 
   static wchar_t ownPath[sfx::kWidePathSize];
   static char ownPathUtf8[sfx::kWidePathSize * 3];
@@ -30,11 +35,23 @@ int main() {
   ownPath[length < sfx::kWidePathSize ? length : 0] = 0;
   if (!sfx::WideToUtf8(ownPath, ownPathUtf8, sizeof ownPathUtf8)) ownPathUtf8[0] = 0;
 
-  sfx::HostDos dos(writable ? tail : "", ownPathUtf8);
-  if (!writable) {
-    // Refused before anything is read, as a directory name too long for the prefix is.
-    for (const char* at = kUnwritableDirectory; *at != 0; ++at) dos.CharacterOutput(static_cast<uint8_t>(*at));
-    dos.Terminate(sfx::kStatusMemberFailed);
+  sfx::HostDos dos(read == sfx::ArgumentsRead::kTail ? tail : "", ownPathUtf8);
+  // The refusals come before anything is read, as a directory name too long for the prefix does.
+  switch (read) {
+    case sfx::ArgumentsRead::kTail:
+      break;
+    case sfx::ArgumentsRead::kVersion:
+      Print(dos, "sfxstub " SFX_STUB_VERSION "\r\n");
+      dos.Terminate(0);
+      break;
+    case sfx::ArgumentsRead::kTooLong:
+      Print(dos, "Output directory name too long\r\n");
+      dos.Terminate(sfx::kStatusMemberFailed);
+      break;
+    case sfx::ArgumentsRead::kUnwritable:
+      Print(dos, "Output directory name cannot be written in code page 437\r\n");
+      dos.Terminate(sfx::kStatusMemberFailed);
+      break;
   }
   dos.Terminate(sfx::StubMain(dos, sfx::ReadStubFields()));
   return 0;

@@ -205,26 +205,34 @@ TEST_F(WindowsHostTest, TheStampedDateAndTimeAreTheFilesTime) {
 }
 
 // The command line as wide characters: each argument in code page 437; a folder that code page 437
-// cannot write is refused, a switch is not.
+// cannot write is refused, a switch is not; --help is /?, --version answers on its own; an argument
+// that does not fit the tail is never dropped.
 TEST(WindowsCommandLine, ArgumentsBecomeTheCommandTailInCodePage437) {
   struct Case {
     std::vector<std::wstring> arguments;
-    bool accepted;
+    ArgumentsRead read;
     std::string tail;
   };
+  const std::wstring longest(kHostCommandTailRoom, L'D');
   const Case cases[] = {
-      {{L"out", L"/W"}, true, "out /W"},
-      {{L"C:\\T\u00C9MP\\"}, true, "C:\\T\x90MP\\"},
-      {{L"\u041F\u0430\u043F\u043A\u0430"}, false, ""},
-      {{L"/\u041F", L"out"}, true, "/? out"},
-      {{}, true, ""},
+      {{L"out", L"/W"}, ArgumentsRead::kTail, "out /W"},
+      {{L"C:\\T\u00C9MP\\"}, ArgumentsRead::kTail, "C:\\T\x90MP\\"},
+      {{L"\u041F\u0430\u043F\u043A\u0430"}, ArgumentsRead::kUnwritable, ""},
+      {{L"/\u041F", L"out"}, ArgumentsRead::kTail, "/_ out"},  // not the switch /?
+      {{}, ArgumentsRead::kTail, ""},
+      {{L"out", L"--help"}, ArgumentsRead::kTail, "out /?"},
+      {{L"out", L"--version", L"--help"}, ArgumentsRead::kVersion, ""},
+      {{L"/?", L"--version"}, ArgumentsRead::kTail, "/? --version"},
+      {{longest}, ArgumentsRead::kTail, std::string(kHostCommandTailRoom, 'D')},
+      {{L"/W", longest.substr(2)}, ArgumentsRead::kTooLong, ""},
   };
   for (const Case& c : cases) {
     std::vector<wchar_t*> argv = {const_cast<wchar_t*>(L"SETUP.EXE")};
     for (const std::wstring& argument : c.arguments) argv.push_back(const_cast<wchar_t*>(argument.c_str()));
-    char tail[128];
-    EXPECT_EQ(CommandTailFromArguments(static_cast<int>(argv.size()), argv.data(), tail, sizeof tail), c.accepted);
-    if (c.accepted) {
+    static char tail[kHostCommandTailRoom + 1];
+    EXPECT_EQ(CommandTailFromArguments(static_cast<int>(argv.size()), argv.data(), tail, sizeof tail), c.read)
+        << c.tail.size();
+    if (c.read == ArgumentsRead::kTail) {
       EXPECT_EQ(std::string(tail), c.tail);
     }
   }
