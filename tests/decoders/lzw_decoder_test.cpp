@@ -274,7 +274,7 @@ TEST(LzwDecode, ConsumesAGroupOnlyWhenMovingPastIt) {
   EXPECT_EQ(in, 20);
   EXPECT_EQ(room, 16);
   // Packed fields are read by value: gtest would bind references to them.
-  EXPECT_EQ(uint16_t{state.resumeState}, kLzwResumeCarry);
+  EXPECT_EQ(uint16_t{state.record.mode}, kLzwCarry);
   EXPECT_EQ(uint16_t{state.carryCount}, 2);
 
   // Room for ten bytes runs out inside the second group: only the first group is consumed.
