@@ -41,7 +41,7 @@ inline void CopyString(const uint8_t* stackEnd, uint16_t depth, uint16_t count, 
 LzwWork Load(const LzwState& state, const uint8_t* input, uint16_t available, uint8_t* output,
              uint16_t room) {
   LzwWork work;
-  StateCopy(static_cast<LzwRecord*>(&work), &state.record, sizeof(LzwRecord));
+  std::memcpy(static_cast<LzwRecord*>(&work), &state.record, sizeof(LzwRecord));
   work.readPos = (work.readingCarry ? state.carry : input) + work.readOffset;
   work.nextGroupPos = input + work.nextGroupOffset;
   work.inputEnd = input + available;
@@ -56,7 +56,7 @@ void Store(LzwState& state, LzwWork& work) {
   const uint8_t* const firstUnconsumed = work.inputEnd - work.unconsumed;
   work.readOffset = static_cast<uint16_t>(work.readPos - (work.readingCarry ? state.carry : firstUnconsumed));
   work.nextGroupOffset = static_cast<uint16_t>(work.nextGroupPos - firstUnconsumed);
-  StateCopy(&state.record, static_cast<const LzwRecord*>(&work), sizeof(LzwRecord));
+  std::memcpy(&state.record, static_cast<const LzwRecord*>(&work), sizeof(LzwRecord));
 }
 
 // A group that goes on in the next input waits in the carry buffer: all of the input offered so far
@@ -238,7 +238,7 @@ uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint
         [[fallthrough]];
       case kLzwRead:
         if (!w.readingCarry && w.room >= kLzwFastRoom) {
-          LzwFastLoop(state, w);
+          w = LzwFastLoop(state, w);
           if (w.mode == kLzwDecode) break;
         }
         if (w.bitOffset >= w.groupLimit) {

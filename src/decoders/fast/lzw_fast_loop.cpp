@@ -102,8 +102,8 @@ void ReadGroup(const uint8_t* group, unsigned width, uint16_t codes[8]) {
 // entry defined since the last clear links to a byte or to an older entry (see unsoundEntries), so
 // that every chain ends at a byte after as many steps as its length tells, and no step is checked.
 template <bool runStage>
-void FastLoop(LzwState& state, LzwWork& work) {
-  if (state.unsoundEntries != 0) return;
+LzwWork FastLoop(LzwState& state, LzwWork work) {
+  if (state.unsoundEntries != 0) return work;
   uint8_t* out = work.out;
   uint8_t* const outEnd = out + work.room;
   const uint8_t* nextGroupPos = work.nextGroupPos;
@@ -309,6 +309,7 @@ stop: {
   work.lastByte = lastByte;
   work.markerPending = markerPending;
   if (codeTaken) work.mode = kLzwDecode;
+  return work;
 }
 }
 
@@ -318,22 +319,18 @@ namespace {
 
 // Each form is compiled on its own, so that neither's registers hang on the other's, and starts a
 // 64-byte line, so that where its loops fall does not move with the code placed before it.
-[[gnu::noinline, gnu::aligned(64)]] void RunStageLoop(LzwState& state, LzwWork& work) {
-  FastLoop<true>(state, work);
+[[gnu::noinline, gnu::aligned(64)]] LzwWork RunStageLoop(LzwState& state, const LzwWork& work) {
+  return FastLoop<true>(state, work);
 }
 
-[[gnu::noinline, gnu::aligned(64)]] void PlainLoop(LzwState& state, LzwWork& work) {
-  FastLoop<false>(state, work);
+[[gnu::noinline, gnu::aligned(64)]] LzwWork PlainLoop(LzwState& state, const LzwWork& work) {
+  return FastLoop<false>(state, work);
 }
 
 }  // namespace
 
-void LzwFastLoop(LzwState& state, LzwWork& work) {
-  if (work.runStage != 0) {
-    RunStageLoop(state, work);
-  } else {
-    PlainLoop(state, work);
-  }
+LzwWork LzwFastLoop(LzwState& state, LzwWork work) {
+  return work.runStage != 0 ? RunStageLoop(state, work) : PlainLoop(state, work);
 }
 
 }  // namespace sfx
