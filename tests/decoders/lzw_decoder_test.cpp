@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "decoders/decoder_contract.h"
 #include "support/block_harness.h"
 
 namespace sfx {
@@ -260,6 +261,17 @@ Bytes TwentyBytesOfCodes() {
   Bytes packed = stream.Finish();
   packed.resize(20);
   return packed;
+}
+
+TEST(LzwDecode, AStopPointItNeverLeavesEndsTheMember) {
+  const Bytes packed = TwentyBytesOfCodes();
+  auto work = std::make_unique<WorkArea>();
+  LzwInit(work.get(), 13, 0);
+  reinterpret_cast<LzwState*>(work.get())->record.mode = 99;
+  uint8_t out[64];
+  uint16_t in = 20, room = 64;
+  EXPECT_EQ(LzwDecode(packed.data(), &in, out, &room, work.get(), 0), kMemberComplete);
+  EXPECT_EQ(room, 0);
 }
 
 TEST(LzwDecode, ConsumesAGroupOnlyWhenMovingPastIt) {
