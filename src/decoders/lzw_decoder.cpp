@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint8_t kMarker = kRunMarker;
 
-uint32_t StoredPosition(uint32_t area, uint16_t offset) { return area << 16 | offset; }
-
 // At most one group; the input may be empty (and its address null) at the end of the data.
 void CopyBytes(uint8_t* to, const uint8_t* from, uint16_t count) {
   if (count > 0) std::memcpy(to, from, count);
@@ -39,338 +37,292 @@ inline void CopyString(const uint8_t* stackEnd, uint16_t depth, uint16_t count, 
   }
 }
 
+// The working copy: the record, and where the call stands in the caller's input and output.
+LzwWork Load(const LzwState& state, const uint8_t* input, uint16_t available, uint8_t* output,
+             uint16_t room) {
+  LzwWork work;
+  std::memcpy(static_cast<LzwRecord*>(&work), &state.record, sizeof(LzwRecord));
+  work.readPos = (work.readingCarry ? state.carry : input) + work.readOffset;
+  work.nextGroupPos = input + work.nextGroupOffset;
+  work.inputEnd = input + available;
+  work.unconsumed = available;
+  work.out = output;
+  work.room = room;
+  return work;
+}
+
+// Back into the record, the positions in the caller's input counted from its first unconsumed byte.
+void Store(LzwState& state, LzwWork& work) {
+  const uint8_t* const firstUnconsumed = work.inputEnd - work.unconsumed;
+  work.readOffset = static_cast<uint16_t>(work.readPos - (work.readingCarry ? state.carry : firstUnconsumed));
+  work.nextGroupOffset = static_cast<uint16_t>(work.nextGroupPos - firstUnconsumed);
+  std::memcpy(&state.record, static_cast<const LzwRecord*>(&work), sizeof(LzwRecord));
+}
+
+// A group that goes on in the next input waits in the carry buffer: all of the input offered so far
+// counts as consumed.
+void AwaitCarry(LzwWork& work, const LzwState& state) {
+  work.unconsumed = 0;
+  work.readPos = state.carry;
+  work.readingCarry = 1;
+  work.nextGroupPos = work.inputEnd;
+  work.mode = kLzwCarry;
+}
+
+// Writes as much of the run as the room holds; true when it is all out.
+bool WriteRun(LzwWork& work) {
+  if (work.runLeft > work.room) {
+    std::memset(work.out, work.lastByte, work.room);
+    work.out += work.room;
+    work.runLeft = static_cast<uint16_t>(work.runLeft - work.room);
+    work.room = 0;
+    return false;
+  }
+  std::memset(work.out, work.lastByte, work.runLeft);
+  work.out += work.runLeft;
+  work.room = static_cast<uint16_t>(work.room - work.runLeft);
+  work.runLeft = 0;
+  work.markerPending = 0;
+  return true;
+}
+
 }  // namespace
 
 void LzwInit(void* workArea, uint16_t maxBits, uint16_t runStage) {
   auto& state = *static_cast<LzwState*>(workArea);
   LzwRecord record{};
+  record.mode = kLzwDecode;
   record.codeWidth = kLzwFirstWidth;
   record.maxCode = kLzwFirstMaxCode;
   record.codeLimit = static_cast<uint16_t>(1u << maxBits);
-  record.runFlag = static_cast<uint8_t>(runStage);
+  record.maxBits = maxBits;
+  record.runStage = static_cast<uint8_t>(runStage);
   // The first decode step is a clear. prevCode = clear code makes an entry code that opens the
   // stream take the damaged-data path instead of a string nobody defined.
   record.curCode = kLzwClearCode;
   record.prevCode = kLzwClearCode;
   StateCopy(&state.record, &record, sizeof record);
-  state.resumeState = kLzwResumeStart;
-  state.maxBits = maxBits;
   state.unsoundEntries = 0;
 }
 
 uint8_t LzwDecode(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount,
                   void* workArea, uint16_t lastFlag) {
   auto& state = *static_cast<LzwState*>(workArea);
-  LzwRecord work;
-  StateCopy(&work, &state.record, sizeof work);
-
   const uint16_t available = *inCount;
-  uint16_t unconsumed = available;
-  uint16_t room = *outCount;
-  uint8_t* out = output;
+  LzwWork w = Load(state, input, available, output, *outCount);
   const bool lastInput = lastFlag != 0;
-
-  uint16_t stackDepth = work.stackDepth;
-  uint8_t firstByte = static_cast<uint8_t>(work.firstByte);
-  uint16_t curCode = work.curCode;
-  uint16_t prevCode = work.prevCode;
-  uint8_t lastByte = static_cast<uint8_t>(work.lastByte);
-  const bool runStage = work.runFlag != 0;
-  uint16_t runLeft = work.runLeft;
-  uint16_t markerPending = work.markerPending;
-  uint16_t codeWidth = work.codeWidth;
-  uint16_t maxCode = work.maxCode;
-  const uint16_t codeLimit = work.codeLimit;
-  const uint16_t maxBits = state.maxBits;
-  uint16_t groupLimit = work.groupLimit;
-  uint16_t bitOffset = work.bitOffset;
-  uint16_t nextFree = work.nextFree;
-  uint16_t groupBytes = work.groupBytes;
-  uint16_t resume = state.resumeState;
-
   uint8_t* const stackEnd = state.decodeStack + kLzwTableSize;
-  const uint8_t* readPos = nullptr;
-  const uint8_t* nextGroupPos = nullptr;
-  bool readingCarry = false;
-  // Declared here because the resume points jump into the middle of the work below.
-  uint16_t groupLength;
-  uint16_t need;
-  uint16_t shift;
-  uint32_t bits;
-  uint16_t consumed;
-  const uint8_t* firstUnconsumed;
-  uint8_t byte;
 
-  switch (resume) {
-    case kLzwResumeStart:
-      nextGroupPos = input;
-      goto mainLoop;
-    case kLzwResumeCarry:
-      goto carry;
-    default:
-      // The current group begins at the first byte offered (or lies in the carry buffer).
-      readingCarry = (work.readPos >> 16) == kInCarryBuffer;
-      readPos = (readingCarry ? state.carry : input) + (work.readPos & 0xFFFF);
-      nextGroupPos = input + (work.nextGroupPos & 0xFFFF);
-      if (resume == kLzwResumeEmit) goto emit;
-      if (resume == kLzwResumeRun) goto continueRun;
-      goto mainLoop;
-  }
-
-mainLoop:
   for (;;) {
-    if (room == 0) {
-      // A code has been taken and waits in curCode. Even with all input in, the rest of the current
-      // group (which may be a carried one) is still to come, so only a group that cannot begin ends
-      // the member: a cut-short member then gives the same bytes whatever the rooms.
-      resume = kLzwResumeCode;
-      goto suspend;
-    }
-
-    if (curCode == kLzwClearCode) {
-      nextFree = kLzwClearCode;
-      codeWidth = kLzwFirstWidth;
-      maxCode = kLzwFirstMaxCode;
-      groupLimit = 0;
-      state.unsoundEntries = 0;
-      goto read;
-    }
-    {
-      uint16_t code = curCode;
-      // The string's first eight bytes also gather in a register, first byte lowest, so that a
-      // short string goes out without reading back the bytes just stored.
-      uint64_t head = 0;
-      if (code >= nextFree) {
-        // Not yet in the dictionary: the previous string plus its own first byte. A code past the
-        // next entry becomes a prefix before it is defined.
-        if (code > nextFree) state.unsoundEntries = 1;
-        stackEnd[-1 - stackDepth++] = firstByte;
-        head = firstByte;
-        code = prevCode;
-        if (code >= nextFree) goto complete;
-      }
-      while (code >= 256) {
-        // Only damaged data reach an entry not defined since the last clear, or a chain that loops
-        // and would overflow the stack.
-        if (code >= nextFree || stackDepth >= kLzwTableSize - 1) goto complete;
-        const uint8_t suffix = state.entries[code - kLzwFirstEntry].suffixByte;
-        stackEnd[-1 - stackDepth++] = suffix;
-        head = head << 8 | suffix;
-        const uint16_t prefix = state.entries[code - kLzwFirstEntry].prefixEntry;
-        code = static_cast<uint16_t>(prefix + kLzwFirstEntry);
-      }
-      firstByte = static_cast<uint8_t>(code);
-      stackEnd[-1 - stackDepth++] = firstByte;
-      head = head << 8 | firstByte;
-      if (nextFree < codeLimit) {
-        const uint16_t entry = static_cast<uint16_t>(nextFree - kLzwFirstEntry);
-        // One more than the previous string's; damaged data may leave that one stale.
-        const uint8_t prevLength =
-            prevCode < kLzwFirstEntry ? 1 : state.entries[prevCode - kLzwFirstEntry].stringLength;
-        state.entries[entry].prefixEntry = static_cast<uint16_t>(prevCode - kLzwFirstEntry);
-        state.entries[entry].suffixByte = firstByte;
-        state.entries[entry].stringLength = static_cast<uint8_t>(
-            prevLength < kLzwLengthUnknown ? prevLength + 1 : kLzwLengthUnknown);
-        ++nextFree;
-        if (nextFree > maxCode) {
-          ++codeWidth;
-          maxCode = codeWidth == maxBits ? codeLimit : static_cast<uint16_t>((1u << codeWidth) - 1);
-          groupLimit = 0;
+    switch (w.mode) {
+      case kLzwDecode: {
+        if (w.room == 0) {
+          // Even with all input in, the rest of the current group (which may be a carried one) is
+          // still to come, so only a group that cannot begin ends the member: a cut-short member
+          // then gives the same bytes whatever the rooms.
+          goto suspend;
         }
-      }
-      prevCode = curCode;
-      if (stackDepth <= 8 && room >= 8 &&
-          (!runStage || (!markerPending && FirstMarker(head) >= stackDepth))) {
-        // Past the string the word holds zeros, within the room and written over by what follows.
-        std::memcpy(out, &head, sizeof head);
-        lastByte = static_cast<uint8_t>(head >> 8 * (stackDepth - 1));
-        out += stackDepth;
-        room -= stackDepth;
-        stackDepth = 0;
-        goto read;
-      }
-    }
-
-  emit:
-    if (!runStage) {
-      const uint16_t count = stackDepth < room ? stackDepth : room;
-      CopyString(stackEnd, stackDepth, count, out, room);
-      out += count;
-      room -= count;
-      stackDepth -= count;
-    } else {
-      while (stackDepth > 0 && room > 0) {
-        if (!markerPending) {
-          // Plain bytes go straight out up to the next marker; the last of them is what a run
-          // repeats.
-          const uint16_t most = stackDepth < room ? stackDepth : room;
-          const uint16_t plain = CopyPlain(stackEnd, stackDepth, most, out, room);
-          if (plain != 0) {
-            lastByte = out[plain - 1];
-            out += plain;
-            room -= plain;
-            stackDepth -= plain;
-            continue;
+        if (w.curCode == kLzwClearCode) {
+          w.nextFree = kLzwClearCode;
+          w.codeWidth = kLzwFirstWidth;
+          w.maxCode = kLzwFirstMaxCode;
+          w.groupLimit = 0;
+          state.unsoundEntries = 0;
+          w.mode = kLzwRead;
+          break;
+        }
+        uint16_t code = w.curCode;
+        // The string's first eight bytes also gather in a register, first byte lowest, so that a
+        // short string goes out without reading back the bytes just stored.
+        uint64_t head = 0;
+        if (code >= w.nextFree) {
+          // Not yet in the dictionary: the previous string plus its own first byte. A code past the
+          // next entry becomes a prefix before it is defined.
+          if (code > w.nextFree) state.unsoundEntries = 1;
+          stackEnd[-1 - w.stackDepth++] = w.firstByte;
+          head = w.firstByte;
+          code = w.prevCode;
+          if (code >= w.nextFree) goto complete;
+        }
+        while (code >= 256) {
+          // Only damaged data reach an entry not defined since the last clear, or a chain that loops
+          // and would overflow the stack.
+          if (code >= w.nextFree || w.stackDepth >= kLzwTableSize - 1) goto complete;
+          const uint8_t suffix = state.entries[code - kLzwFirstEntry].suffixByte;
+          stackEnd[-1 - w.stackDepth++] = suffix;
+          head = head << 8 | suffix;
+          const uint16_t prefix = state.entries[code - kLzwFirstEntry].prefixEntry;
+          code = static_cast<uint16_t>(prefix + kLzwFirstEntry);
+        }
+        w.firstByte = static_cast<uint8_t>(code);
+        stackEnd[-1 - w.stackDepth++] = w.firstByte;
+        head = head << 8 | w.firstByte;
+        if (w.nextFree < w.codeLimit) {
+          const uint16_t entry = static_cast<uint16_t>(w.nextFree - kLzwFirstEntry);
+          // One more than the previous string's; damaged data may leave that one stale.
+          const uint8_t prevLength =
+              w.prevCode < kLzwFirstEntry ? 1 : state.entries[w.prevCode - kLzwFirstEntry].stringLength;
+          state.entries[entry].prefixEntry = static_cast<uint16_t>(w.prevCode - kLzwFirstEntry);
+          state.entries[entry].suffixByte = w.firstByte;
+          state.entries[entry].stringLength =
+              static_cast<uint8_t>(prevLength < kLzwLengthUnknown ? prevLength + 1 : kLzwLengthUnknown);
+          ++w.nextFree;
+          if (w.nextFree > w.maxCode) {
+            ++w.codeWidth;
+            w.maxCode = w.codeWidth == w.maxBits ? w.codeLimit
+                                                 : static_cast<uint16_t>((1u << w.codeWidth) - 1);
+            w.groupLimit = 0;
           }
         }
-        byte = stackEnd[-stackDepth--];
-        if (markerPending) {
-          if (byte == 0) {
-            *out++ = kMarker;
-            --room;
-            markerPending = 0;
-            continue;
+        w.prevCode = w.curCode;
+        if (w.stackDepth <= 8 && w.room >= 8 &&
+            (!w.runStage || (!w.markerPending && FirstMarker(head) >= w.stackDepth))) {
+          // Past the string the word holds zeros, within the room and written over by what follows.
+          std::memcpy(w.out, &head, sizeof head);
+          w.lastByte = static_cast<uint8_t>(head >> 8 * (w.stackDepth - 1));
+          w.out += w.stackDepth;
+          w.room = static_cast<uint16_t>(w.room - w.stackDepth);
+          w.stackDepth = 0;
+          w.mode = kLzwRead;
+          break;
+        }
+        w.mode = kLzwEmit;
+      }
+        [[fallthrough]];
+      case kLzwEmit:
+        if (!w.runStage) {
+          const uint16_t count = w.stackDepth < w.room ? w.stackDepth : w.room;
+          CopyString(stackEnd, w.stackDepth, count, w.out, w.room);
+          w.out += count;
+          w.room = static_cast<uint16_t>(w.room - count);
+          w.stackDepth = static_cast<uint16_t>(w.stackDepth - count);
+        } else {
+          while (w.stackDepth > 0 && w.room > 0) {
+            if (!w.markerPending) {
+              // Plain bytes go straight out up to the next marker; the last of them is what a run
+              // repeats.
+              const uint16_t most = w.stackDepth < w.room ? w.stackDepth : w.room;
+              const uint16_t plain = CopyPlain(stackEnd, w.stackDepth, most, w.out, w.room);
+              if (plain != 0) {
+                w.lastByte = w.out[plain - 1];
+                w.out += plain;
+                w.room = static_cast<uint16_t>(w.room - plain);
+                w.stackDepth = static_cast<uint16_t>(w.stackDepth - plain);
+                continue;
+              }
+            }
+            const uint8_t byte = stackEnd[-w.stackDepth--];
+            if (w.markerPending) {
+              if (byte == 0) {
+                *w.out++ = kMarker;
+                --w.room;
+                w.markerPending = 0;
+                continue;
+              }
+              w.runLeft = static_cast<uint16_t>(byte - 1);
+              if (!WriteRun(w)) {
+                w.mode = kLzwRun;
+                goto suspend;
+              }
+            } else if (byte == kMarker) {
+              w.markerPending = 1;
+            } else {
+              w.lastByte = byte;
+              *w.out++ = byte;
+              --w.room;
+            }
           }
-          runLeft = static_cast<uint16_t>(byte - 1);
-        continueRun:
-          if (runLeft > room) {
-            std::memset(out, lastByte, room);
-            out += room;
-            runLeft -= room;
-            room = 0;
-            resume = kLzwResumeRun;
+        }
+        if (w.stackDepth > 0) goto suspend;
+        w.mode = kLzwRead;
+        [[fallthrough]];
+      case kLzwRead:
+        if (!w.readingCarry && w.room >= kLzwFastRoom) {
+          w = LzwFastLoop(state, w);
+          if (w.mode == kLzwDecode) break;
+        }
+        if (w.bitOffset >= w.groupLimit) {
+          w.readPos = w.nextGroupPos;
+          w.readingCarry = 0;
+          w.unconsumed = static_cast<uint16_t>(w.unconsumed - w.groupBytes);
+          uint16_t groupLength;
+          if (w.unconsumed >= w.codeWidth) {
+            groupLength = w.codeWidth;
+          } else if (!lastInput) {
+            // The group goes on in the next input: keep its start here.
+            CopyBytes(state.carry, w.readPos, w.unconsumed);
+            state.carryCount = w.unconsumed;
+            AwaitCarry(w, state);
+            goto suspend;
+          } else if (w.unconsumed < 2) {
+            goto complete;
+          } else {
+            groupLength = w.unconsumed;
+          }
+          w.nextGroupPos = w.readPos + groupLength;
+          w.groupBytes = groupLength;
+          w.bitOffset = 0;
+          w.groupLimit = static_cast<uint16_t>(8 * groupLength - w.codeWidth + 1);
+        }
+        [[fallthrough]];
+      case kLzwTake: {
+        // Only the bytes that hold the code's bits are read: the last group may end the input.
+        const uint16_t shift = w.bitOffset & 7;
+        uint32_t bits = w.readPos[0] | static_cast<uint32_t>(w.readPos[1]) << 8;
+        if (shift + w.codeWidth > 16) bits |= static_cast<uint32_t>(w.readPos[2]) << 16;
+        w.curCode = static_cast<uint16_t>((bits >> shift) & ((1u << w.codeWidth) - 1));
+        w.readPos += (shift + w.codeWidth) >> 3;
+        w.bitOffset = static_cast<uint16_t>(w.bitOffset + w.codeWidth);
+        w.mode = kLzwDecode;
+        break;
+      }
+      case kLzwRun:
+        if (!WriteRun(w)) goto suspend;
+        w.mode = kLzwEmit;
+        break;
+      case kLzwCarry: {
+        // Only at the start of a call: the group's rest is at the front of this input.
+        const uint16_t need = static_cast<uint16_t>(w.codeWidth - state.carryCount);
+        uint16_t groupLength;
+        if (need <= available) {
+          CopyBytes(state.carry + state.carryCount, input, need);
+          w.nextGroupPos = input + need;
+          w.groupBytes = need;
+          groupLength = w.codeWidth;
+        } else {
+          CopyBytes(state.carry + state.carryCount, input, available);
+          state.carryCount = static_cast<uint16_t>(state.carryCount + available);
+          if (!lastInput) {
+            AwaitCarry(w, state);
             goto suspend;
           }
-          std::memset(out, lastByte, runLeft);
-          out += runLeft;
-          room -= runLeft;
-          runLeft = 0;
-          markerPending = 0;
-        } else if (byte == kMarker) {
-          markerPending = 1;
-        } else {
-          lastByte = byte;
-          *out++ = byte;
-          --room;
+          w.nextGroupPos = input + available;
+          w.groupBytes = available;
+          groupLength = state.carryCount;
+          if (groupLength < 2) goto complete;
         }
+        w.readPos = state.carry;
+        w.readingCarry = 1;
+        w.bitOffset = 0;
+        w.groupLimit = static_cast<uint16_t>(8 * groupLength - w.codeWidth + 1);
+        w.mode = kLzwTake;
+        break;
       }
-    }
-    if (stackDepth > 0) {
-      resume = kLzwResumeEmit;
-      goto suspend;
-    }
-
-  read:
-    if (!readingCarry && room >= kLzwFastRoom) {
-      LzwFastWork fast{out,       room,       readPos,    nextGroupPos, input + available,
-                       unconsumed, groupBytes, groupLimit, bitOffset,    codeWidth,
-                       maxCode,   codeLimit,  maxBits,    nextFree,     curCode,
-                       prevCode,  firstByte,  lastByte,   markerPending != 0};
-      const bool taken = LzwFastLoop(state, fast, runStage);
-      out = fast.out;
-      room = fast.room;
-      readPos = fast.readPos;
-      nextGroupPos = fast.nextGroupPos;
-      unconsumed = fast.unconsumed;
-      groupBytes = fast.groupBytes;
-      groupLimit = fast.groupLimit;
-      bitOffset = fast.bitOffset;
-      codeWidth = fast.codeWidth;
-      maxCode = fast.maxCode;
-      nextFree = fast.nextFree;
-      curCode = fast.curCode;
-      prevCode = fast.prevCode;
-      firstByte = fast.firstByte;
-      lastByte = fast.lastByte;
-      markerPending = fast.markerPending;
-      if (taken) continue;
-    }
-    if (bitOffset >= groupLimit) {
-      readPos = nextGroupPos;
-      readingCarry = false;
-      unconsumed -= groupBytes;
-      if (unconsumed >= codeWidth) {
-        groupLength = codeWidth;
-      } else if (!lastInput) {
-        // The group goes on in the next input: keep its start here and count it consumed.
-        CopyBytes(state.carry, readPos, unconsumed);
-        state.carryCount = unconsumed;
-        unconsumed = 0;
-        resume = kLzwResumeCarry;
-        goto suspend;
-      } else if (unconsumed < 2) {
+      default:
+        // Not a point this decoder stops at: the WorkArea was not prepared for this member.
         goto complete;
-      } else {
-        groupLength = unconsumed;
-      }
-      nextGroupPos = readPos + groupLength;
-      groupBytes = groupLength;
-      bitOffset = 0;
-      groupLimit = static_cast<uint16_t>(8 * groupLength - codeWidth + 1);
     }
-
-  takeCode:
-    // Only the bytes that hold the code's bits are read: the last group may end the input.
-    shift = bitOffset & 7;
-    bits = readPos[0] | static_cast<uint32_t>(readPos[1]) << 8;
-    if (shift + codeWidth > 16) bits |= static_cast<uint32_t>(readPos[2]) << 16;
-    curCode = static_cast<uint16_t>((bits >> shift) & ((1u << codeWidth) - 1));
-    readPos += (shift + codeWidth) >> 3;
-    bitOffset += codeWidth;
   }
-
-carry:
-  need = static_cast<uint16_t>(codeWidth - state.carryCount);
-  if (need <= available) {
-    CopyBytes(state.carry + state.carryCount, input, need);
-    nextGroupPos = input + need;
-    groupBytes = need;
-    groupLength = codeWidth;
-  } else {
-    CopyBytes(state.carry + state.carryCount, input, available);
-    state.carryCount += available;
-    groupBytes = available;
-    nextGroupPos = input + available;
-    if (!lastInput) {
-      unconsumed = 0;
-      resume = kLzwResumeCarry;
-      goto suspend;
-    }
-    groupLength = state.carryCount;
-    if (groupLength < 2) goto complete;
-  }
-  readPos = state.carry;
-  readingCarry = true;
-  bitOffset = 0;
-  groupLimit = static_cast<uint16_t>(8 * groupLength - codeWidth + 1);
-  goto takeCode;
 
 complete:
   // Everything offered counts as consumed; the state is not stored, the member is over.
-  *outCount = static_cast<uint16_t>(out - output);
+  *outCount = static_cast<uint16_t>(w.out - output);
   return kMemberComplete;
 
 suspend:
-  consumed = static_cast<uint16_t>(available - unconsumed);
-  *inCount = consumed;
-  *outCount = static_cast<uint16_t>(out - output);
-  work.stackDepth = stackDepth;
-  work.firstByte = firstByte;
-  work.curCode = curCode;
-  work.prevCode = prevCode;
-  work.lastByte = lastByte;
-  work.runLeft = runLeft;
-  work.markerPending = markerPending;
-  work.codeWidth = codeWidth;
-  work.maxCode = maxCode;
-  work.groupLimit = groupLimit;
-  work.bitOffset = bitOffset;
-  work.nextFree = nextFree;
-  work.groupBytes = groupBytes;
-  if (resume == kLzwResumeCarry) {
-    work.readPos = StoredPosition(kInCarryBuffer, 0);
-    work.nextGroupPos = StoredPosition(kInCallerInput, 0);
-  } else {
-    firstUnconsumed = input + consumed;
-    work.readPos =
-        readingCarry
-            ? StoredPosition(kInCarryBuffer, static_cast<uint16_t>(readPos - state.carry))
-            : StoredPosition(kInCallerInput, static_cast<uint16_t>(readPos - firstUnconsumed));
-    work.nextGroupPos =
-        StoredPosition(kInCallerInput, static_cast<uint16_t>(nextGroupPos - firstUnconsumed));
-  }
-  StateCopy(&state.record, &work, sizeof work);
-  state.resumeState = resume;
+  *inCount = static_cast<uint16_t>(available - w.unconsumed);
+  *outCount = static_cast<uint16_t>(w.out - output);
+  Store(state, w);
   return kCallAgain;
 }
 

@@ -17,34 +17,44 @@ inline constexpr uint16_t kLzwEntryCount = kLzwTableSize - kLzwFirstEntry;
 inline constexpr uint8_t kLzwLengthUnknown = 255;  // a string length of 255 or more
 inline constexpr uint16_t kLzwCarrySize = 13;    // one code group of the largest width
 
-// Where a position lies: the high word of a stored position names the area, the low word is the
-// offset in it. Offsets into the caller's input count from its first unconsumed byte, because the
-// expansion loop offers exactly those bytes again on the next call.
-inline constexpr uint32_t kInCallerInput = 0;
-inline constexpr uint32_t kInCarryBuffer = 1;
+// Where the decoder stands, and so where the next call begins.
+enum LzwMode : uint16_t {
+  kLzwDecode = 0,  // curCode has been taken and waits to be decoded
+  kLzwEmit = 1,    // bytes are left on decodeStack
+  kLzwRun = 2,     // a run of the run stage is being written
+  kLzwRead = 3,    // the next code is to be taken, from the current group or the next
+  kLzwCarry = 4,   // a group split between inputs waits in the carry buffer for its rest
+  kLzwTake = 5,    // the current group holds the next code at readPos
+};
 
 #pragma pack(push, 1)
 
-// The scalar state, worked on as a copy during a call and stored back when the decoder suspends.
+// The scalar state, kept here between calls; a call works on a copy of it (LzwWork).
 struct LzwRecord {
+  uint16_t mode;           // an LzwMode
   uint16_t stackDepth;     // bytes on decodeStack
-  uint16_t firstByte;      // low byte: the first byte of the string decoded last
   uint16_t curCode;        // taken from the stream, not yet decoded
   uint16_t prevCode;       // the code decoded before curCode
-  uint16_t lastByte;       // run stage: low byte, the byte a run repeats
-  uint8_t runFlag;         // 1: the run stage applies (method 8)
   uint16_t runLeft;        // run stage: copies of lastByte still to write
-  uint16_t markerPending;  // run stage: a marker was met, its count byte is awaited
   uint16_t codeWidth;
   uint16_t maxCode;     // largest code of the current width, or codeLimit at the widest
   uint16_t codeLimit;   // 2^maxBits, the entries the dictionary can hold
+  uint16_t maxBits;     // the member's widest code
   uint16_t groupLimit;  // codes start in the current group below this bit offset; 0 ends the group
   uint16_t bitOffset;   // of the next code within the current group
   uint16_t nextFree;    // the code the next dictionary entry receives
   uint16_t
       groupBytes;  // bytes of the current group from the caller's input, not yet reported consumed
-  uint32_t readPos;       // the byte holding the next code's first bit (area and offset)
-  uint32_t nextGroupPos;  // where the next group begins in the caller's input (area and offset)
+  // Where the byte holding the next code's first bit and the next group lie. Offsets into the
+  // caller's input count from its first unconsumed byte, because the expansion loop offers exactly
+  // those bytes again on the next call.
+  uint16_t readOffset;       // in the carry buffer or the caller's input, as readingCarry tells
+  uint16_t nextGroupOffset;  // in the caller's input
+  uint8_t readingCarry;      // 1: the current group lies in the carry buffer
+  uint8_t firstByte;         // the first byte of the string decoded last
+  uint8_t lastByte;          // run stage: the byte a run repeats
+  uint8_t runStage;          // 1: the run stage applies (method 8)
+  uint8_t markerPending;     // run stage: a marker was met, its count byte is awaited
 };
 
 // A dictionary entry, all of it in one place so that a chain's step touches one cache line.
@@ -63,11 +73,9 @@ struct LzwState {
   // Indexed by the entry's code less kLzwFirstEntry; first, so that the entries are aligned.
   LzwEntry entries[kLzwEntryCount];
   LzwRecord record;
-  uint16_t resumeState;
   uint8_t decodeStack[kLzwTableSize];  // the rest of the string being written, ending at the top
   uint8_t carry[kLzwCarrySize];        // a code group split between two inputs
   uint16_t carryCount;
-  uint16_t maxBits;
   // Set when a code past the next entry defines entries that may link to themselves or to entries
   // not defined since the last clear; cleared by a clear code. While it is clear, every chain ends
   // at a byte after as many steps as its length.
@@ -76,17 +84,17 @@ struct LzwState {
 
 #pragma pack(pop)
 
-static_assert(sizeof(LzwRecord) == 37);
-static_assert(sizeof(LzwState) == 39994);
+static_assert(sizeof(LzwRecord) == 35);
 static_assert(sizeof(LzwState) <= 40214, "the LZW state must fit the WorkArea");
 
-// Where the last call stopped, and so where the next one begins.
-enum LzwResume : uint16_t {
-  kLzwResumeStart = 0,  // after LzwInit: the input starts the first group
-  kLzwResumeEmit = 1,   // bytes are left on decodeStack
-  kLzwResumeRun = 2,    // a run of the run stage is being written
-  kLzwResumeCarry = 3,  // a group split between inputs waits in the carry buffer
-  kLzwResumeCode = 4,   // curCode has been taken and waits to be decoded
+// The copy of the record a call works on, with where it stands in the caller's input and output.
+struct LzwWork : LzwRecord {
+  const uint8_t* readPos;       // the byte holding the next code's first bit
+  const uint8_t* nextGroupPos;  // where the next group begins in the caller's input
+  const uint8_t* inputEnd;
+  uint16_t unconsumed;  // bytes of the caller's input from the current group's start on
+  uint8_t* out;
+  uint16_t room;
 };
 
 }  // namespace sfx

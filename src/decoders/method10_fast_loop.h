@@ -15,11 +15,10 @@ inline constexpr uint16_t kM10FastInput = 8;
 inline constexpr uint16_t kM10FastRoom = 16;
 
 // Decodes whole codes from a code boundary while at least kM10FastInput bytes of input and
-// kM10FastRoom bytes of room are left, working on the scalars s as the piecewise loop would. It stops
-// before an end code and returns false at a code boundary; it returns true when it leaves a decoded
-// string (or what is left of it) on decodeStack for the piecewise loop to write, with the entry for
-// that code still to be made.
-bool Method10FastLoop(Method10State& state, Method10Scalars& s, const uint8_t*& in, uint16_t& inLeft,
-                      uint8_t*& out, uint16_t& room);
+// kM10FastRoom bytes of room are left, moving the working copy on as the piecewise loop would. It
+// stops before an end code with the mode kM10ReadCode, or with the mode kM10WriteString when it
+// leaves a decoded string (or what is left of it) on decodeStack for the piecewise loop to write,
+// with the entry for that code still to be made.
+void Method10FastLoop(Method10State& state, Method10Work& work);
 
 }  // namespace sfx

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "decoders/decoder_contract.h"
 #include "support/block_harness.h"
 
 namespace sfx {
@@ -262,6 +263,17 @@ Bytes TwentyBytesOfCodes() {
   return packed;
 }
 
+TEST(LzwDecode, AStopPointItNeverLeavesEndsTheMember) {
+  const Bytes packed = TwentyBytesOfCodes();
+  auto work = std::make_unique<WorkArea>();
+  LzwInit(work.get(), 13, 0);
+  reinterpret_cast<LzwState*>(work.get())->record.mode = 99;
+  uint8_t out[64];
+  uint16_t in = 20, room = 64;
+  EXPECT_EQ(LzwDecode(packed.data(), &in, out, &room, work.get(), 0), kMemberComplete);
+  EXPECT_EQ(room, 0);
+}
+
 TEST(LzwDecode, ConsumesAGroupOnlyWhenMovingPastIt) {
   const Bytes packed = TwentyBytesOfCodes();
   auto work = std::make_unique<WorkArea>();
@@ -274,7 +286,7 @@ TEST(LzwDecode, ConsumesAGroupOnlyWhenMovingPastIt) {
   EXPECT_EQ(in, 20);
   EXPECT_EQ(room, 16);
   // Packed fields are read by value: gtest would bind references to them.
-  EXPECT_EQ(uint16_t{state.resumeState}, kLzwResumeCarry);
+  EXPECT_EQ(uint16_t{state.record.mode}, kLzwCarry);
   EXPECT_EQ(uint16_t{state.carryCount}, 2);
 
   // Room for ten bytes runs out inside the second group: only the first group is consumed.

@@ -264,6 +264,16 @@ TEST(Method10Decode, DamagedChainsStayInsideTheArraysAndEnd) {
   for (const auto& c : cases) ExpectExpands(c);
 }
 
+TEST(Method10Decode, AStopPointItNeverLeavesEndsTheMember) {
+  auto work = std::make_unique<WorkArea>();
+  reinterpret_cast<Method10State*>(work->bytes.data())->scalars.mode = 99;
+  const uint8_t packed[4] = {0x83, 0x00, 0x00, 0x00};
+  uint8_t out[64];
+  uint16_t in = 4, room = 64;
+  EXPECT_EQ(Method10Decode(packed, &in, out, &room, work->bytes.data(), 0), kMemberComplete);
+  EXPECT_EQ(room, 0);
+}
+
 TEST(Method10Decode, RandomPackedDataAlwaysEnds) {
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {

@@ -110,7 +110,7 @@ TEST(Method10Encoder, TracksTheDecoderThroughRecyclingAndModeSwitches) {
       [&](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount, uint16_t last) {
         uint8_t done = Method10Decode(in, inCount, out, outCount, work->bytes.data(), last);
         const Method10Scalars& s = work->scalars();
-        if (modes.empty() || modes.back() != s.mode) modes.push_back(s.mode);
+        if (modes.empty() || modes.back() != s.codingMode) modes.push_back(s.codingMode);
         recycled |= s.highestEntry == kMethod10EntryCount && s.sweepHand != 1;
         return done;
       },

@@ -82,10 +82,6 @@ constexpr unsigned kSuffixShift = 8 * offsetof(LzwEntry, suffixByte);
 constexpr unsigned kLengthShift = 8 * offsetof(LzwEntry, stringLength);
 static_assert(offsetof(LzwEntry, prefixEntry) == 0 && sizeof(LzwEntry) == 4);
 
-// A string of known length is written from its end backwards, straight where it belongs: no stack,
-// no copy, and the walk's trip count does not hang on the chain's loads. It runs only while every
-// entry defined since the last clear links to a byte or to an older entry (see unsoundEntries), so
-// that every chain ends at a byte after as many steps as its length tells, and no step is checked.
 // The eight codes of a full group, read as two words: the group's first four codes lie in the
 // first 52 bits, the other four in the 56 bits from the byte that holds the fifth code's first bit.
 void ReadGroup(const uint8_t* group, unsigned width, uint16_t codes[8]) {
@@ -106,8 +102,8 @@ void ReadGroup(const uint8_t* group, unsigned width, uint16_t codes[8]) {
 // entry defined since the last clear links to a byte or to an older entry (see unsoundEntries), so
 // that every chain ends at a byte after as many steps as its length tells, and no step is checked.
 template <bool runStage>
-bool FastLoop(LzwState& state, LzwFastWork& work) {
-  if (state.unsoundEntries != 0) return false;
+LzwWork FastLoop(LzwState& state, LzwWork work) {
+  if (state.unsoundEntries != 0) return work;
   uint8_t* out = work.out;
   uint8_t* const outEnd = out + work.room;
   const uint8_t* nextGroupPos = work.nextGroupPos;
@@ -312,7 +308,8 @@ stop: {
   work.firstByte = firstByte;
   work.lastByte = lastByte;
   work.markerPending = markerPending;
-  return codeTaken;
+  if (codeTaken) work.mode = kLzwDecode;
+  return work;
 }
 }
 
@@ -322,18 +319,18 @@ namespace {
 
 // Each form is compiled on its own, so that neither's registers hang on the other's, and starts a
 // 64-byte line, so that where its loops fall does not move with the code placed before it.
-[[gnu::noinline, gnu::aligned(64)]] bool RunStageLoop(LzwState& state, LzwFastWork& work) {
+[[gnu::noinline, gnu::aligned(64)]] LzwWork RunStageLoop(LzwState& state, const LzwWork& work) {
   return FastLoop<true>(state, work);
 }
 
-[[gnu::noinline, gnu::aligned(64)]] bool PlainLoop(LzwState& state, LzwFastWork& work) {
+[[gnu::noinline, gnu::aligned(64)]] LzwWork PlainLoop(LzwState& state, const LzwWork& work) {
   return FastLoop<false>(state, work);
 }
 
 }  // namespace
 
-bool LzwFastLoop(LzwState& state, LzwFastWork& work, bool runStage) {
-  return runStage ? RunStageLoop(state, work) : PlainLoop(state, work);
+LzwWork LzwFastLoop(LzwState& state, LzwWork work) {
+  return work.runStage != 0 ? RunStageLoop(state, work) : PlainLoop(state, work);
 }
 
 }  // namespace sfx

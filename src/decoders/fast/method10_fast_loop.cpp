@@ -12,28 +12,27 @@ namespace sfx {
 // A code is taken from one word of input. A string gathers in two registers as well as on the stack,
 // so that a string of up to sixteen bytes goes out in two words without reading back the bytes just
 // stored; the bytes written past it are written over by what follows, within the room.
-bool Method10FastLoop(Method10State& state, Method10Scalars& s, const uint8_t*& input, uint16_t& inputLeft,
-                      uint8_t*& output, uint16_t& roomLeft) {
-  unsigned codeWidth = s.codeWidth;
-  unsigned widthLimit = s.widthLimit;
-  unsigned mode = s.mode;
-  unsigned highestEntry = s.highestEntry;
-  unsigned firstByte = s.firstByte;
-  int prevCode = s.prevCode;
-  int code = s.curCode;
-  uint16_t sweepHand = s.sweepHand;
-  int entryRefCount = s.entryRefCount;
-  unsigned historyPos = static_cast<uint16_t>(s.historyPos);
-  unsigned markerPending = s.markerPending;
-  uint8_t lastByte = static_cast<uint8_t>(s.lastByte);
-  unsigned bitPos = static_cast<unsigned>(s.bitPos);
+void Method10FastLoop(Method10State& state, Method10Work& work) {
+  unsigned codeWidth = work.codeWidth;
+  unsigned widthLimit = work.widthLimit;
+  unsigned mode = work.codingMode;
+  unsigned highestEntry = work.highestEntry;
+  unsigned firstByte = work.firstByte;
+  int prevCode = work.prevCode;
+  int code = work.curCode;
+  uint16_t sweepHand = work.sweepHand;
+  int entryRefCount = work.entryRefCount;
+  unsigned historyPos = static_cast<uint16_t>(work.historyPos);
+  unsigned markerPending = work.markerPending;
+  uint8_t lastByte = static_cast<uint8_t>(work.lastByte);
+  unsigned bitPos = static_cast<unsigned>(work.bitPos);
   uint16_t depth = 0;
   bool stringDue = false;
 
-  const uint8_t* in = input;
-  const uint8_t* const inEnd = input + inputLeft;
-  uint8_t* out = output;
-  uint8_t* const outEnd = output + roomLeft;
+  const uint8_t* in = work.in;
+  const uint8_t* const inEnd = in + work.inLeft;
+  uint8_t* out = work.out;
+  uint8_t* const outEnd = out + work.room;
   uint8_t* const stackEnd = state.decodeStack + kM10StackSize;
 
   while (inEnd - in >= kM10FastInput && outEnd - out >= kM10FastRoom) {
@@ -224,25 +223,25 @@ bool Method10FastLoop(Method10State& state, Method10Scalars& s, const uint8_t*& 
     prevCode = code;
   }
 
-  s.codeWidth = static_cast<uint8_t>(codeWidth);
-  s.widthLimit = static_cast<uint16_t>(widthLimit);
-  s.mode = static_cast<uint8_t>(mode);
-  s.highestEntry = static_cast<uint16_t>(highestEntry);
-  s.firstByte = static_cast<uint16_t>(firstByte);
-  s.prevCode = static_cast<int16_t>(prevCode);
-  s.curCode = static_cast<int16_t>(code);
-  s.sweepHand = sweepHand;
-  s.stackDepth = depth;
-  s.entryRefCount = static_cast<int16_t>(entryRefCount);
-  s.historyPos = static_cast<int16_t>(historyPos);
-  s.markerPending = static_cast<uint16_t>(markerPending);
-  s.lastByte = lastByte;
-  s.bitPos = static_cast<int16_t>(bitPos);
-  input = in;
-  inputLeft = static_cast<uint16_t>(inEnd - in);
-  output = out;
-  roomLeft = static_cast<uint16_t>(outEnd - out);
-  return stringDue;
+  work.codeWidth = static_cast<uint8_t>(codeWidth);
+  work.widthLimit = static_cast<uint16_t>(widthLimit);
+  work.codingMode = static_cast<uint8_t>(mode);
+  work.highestEntry = static_cast<uint16_t>(highestEntry);
+  work.firstByte = static_cast<uint16_t>(firstByte);
+  work.prevCode = static_cast<int16_t>(prevCode);
+  work.curCode = static_cast<int16_t>(code);
+  work.sweepHand = sweepHand;
+  work.stackDepth = depth;
+  work.entryRefCount = static_cast<int16_t>(entryRefCount);
+  work.historyPos = static_cast<int16_t>(historyPos);
+  work.markerPending = static_cast<uint16_t>(markerPending);
+  work.lastByte = lastByte;
+  work.bitPos = static_cast<int16_t>(bitPos);
+  work.in = in;
+  work.inLeft = static_cast<uint16_t>(inEnd - in);
+  work.out = out;
+  work.room = static_cast<uint16_t>(outEnd - out);
+  work.mode = stringDue ? kM10WriteString : kM10ReadCode;
 }
 
 }  // namespace sfx

@@ -3,6 +3,6 @@
 namespace sfx {
 
 // Without a fast loop every code takes the code-at-a-time path.
-bool LzwFastLoop(LzwState&, LzwFastWork&, bool) { return false; }
+LzwWork LzwFastLoop(LzwState&, LzwWork work) { return work; }
 
 }  // namespace sfx

@@ -3,8 +3,6 @@
 namespace sfx {
 
 // Without a fast loop every code takes the piecewise path.
-bool Method10FastLoop(Method10State&, Method10Scalars&, const uint8_t*&, uint16_t&, uint8_t*&, uint16_t&) {
-  return false;
-}
+void Method10FastLoop(Method10State&, Method10Work& work) { work.mode = kM10ReadCode; }
 
 }  // namespace sfx
