@@ -5,7 +5,7 @@
 #include "console/error_report.h"
 #include "console/exit_status.h"
 #include "extract/extract_member.h"
-#include "startup/memory_buffers.h"
+#include "archive/memory_buffers.h"
 
 namespace sfx {
 

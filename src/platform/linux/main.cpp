@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/host_dos.h"
-#include "platform/stub_fields_image.h"
+#include "run/stub_fields.h"
 #include "startup/stub_main.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/memory_buffers.h"
+#include "archive/memory_buffers.h"
 
 #include "console/exit_status.h"
 #include "console/print.h"

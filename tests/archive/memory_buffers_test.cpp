@@ -1,4 +1,4 @@
-#include "startup/memory_buffers.h"
+#include "archive/memory_buffers.h"
 
 #include <gtest/gtest.h>
 
