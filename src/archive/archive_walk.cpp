@@ -20,7 +20,7 @@ const uint8_t* FindOwnPath(RunContext& run) {
 void FirstPass(RunContext& run) {
   run.quietFlag = 1;
   while (ReadMemberHeader(run)) {
-    run.dos.MoveFilePointer(run.walkHandle, kFromStart, run.markerEnd + run.header.packedSize() + 28);
+    run.dos.MoveFilePointer(run.walkHandle, kFromStart, run.markerEnd + run.header.packedSize() + kHeaderBytesAfterMarker);
   }
   run.quietFlag = 0;
   run.recordHandle = run.walkHandle;

@@ -8,6 +8,8 @@ namespace sfx {
 inline constexpr uint8_t kHeaderMarker = 0x1A;
 inline constexpr uint16_t kMemberHeaderSize = 29;
 inline constexpr uint16_t kStoredNameSize = 13;
+// The header's bytes behind its marker: what the first pass skips with the packed data.
+inline constexpr uint16_t kHeaderBytesAfterMarker = kMemberHeaderSize - 1;
 
 struct MemberHeader {
   uint8_t bytes[kMemberHeaderSize];

@@ -12,6 +12,7 @@
 
 #include "decoders/decoder_contract.h"
 #include "decoders/method10_state.h"
+#include "decoders/method_table.h"
 #include "pack/method10_encoder.h"
 #include "support/block_harness.h"
 
@@ -22,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A WorkArea holding leftovers of an earlier user, as the real one does between members.
 struct WorkArea {
-  alignas(16) std::array<uint8_t, 40214> bytes;
+  alignas(16) std::array<uint8_t, kWorkAreaSize> bytes;
 
   explicit WorkArea(uint32_t leftoverSeed = 1) {
     std::mt19937 random(leftoverSeed);

@@ -11,6 +11,7 @@
 
 #include "decoders/decoder_contract.h"
 #include "decoders/method11_prefix_code.h"
+#include "decoders/method_table.h"
 #include "pack/method11_encoder.h"
 #include "support/block_harness.h"
 
@@ -20,7 +21,6 @@ namespace {
 using method11::PrefixLength;
 using method11::PrefixValue;
 
-constexpr size_t kWorkAreaSize = 40214;
 
 struct alignas(16) WorkArea {
   uint8_t bytes[kWorkAreaSize];

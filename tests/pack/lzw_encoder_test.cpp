@@ -1,3 +1,4 @@
+#include "decoders/method_table.h"
 #include "pack/lzw_encoder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct alignas(16) WorkArea {
-  uint8_t bytes[40214];
+  uint8_t bytes[kWorkAreaSize];
 };
 
 struct Decoded {

@@ -1,3 +1,4 @@
+#include "decoders/method_table.h"
 #include "pack/method10_encoder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct WorkArea {
-  alignas(16) std::array<uint8_t, 40214> bytes{};
+  alignas(16) std::array<uint8_t, kWorkAreaSize> bytes{};
 
   WorkArea() { Method10Init(bytes.data()); }
 
