@@ -9,6 +9,7 @@
 #include <random>
 
 #include "decoders/lzw_decoder.h"
+#include "decoders/method_table.h"
 #include "pack/lzw_encoder.h"
 
 namespace sfx {
@@ -17,7 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct alignas(16) WorkArea {
-  uint8_t bytes[40214];
+  uint8_t bytes[kWorkAreaSize];
 };
 
 Bytes ReadFile(const std::filesystem::path& path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoders/method10_decoder.h"
+#include "decoders/method_table.h"
 #include "pack/method10_encoder.h"
 
 namespace sfx {
@@ -68,7 +69,7 @@ void BM_Method10Decode(benchmark::State& state) {
   const Bytes& plain = Sample(static_cast<int>(state.range(0)));
   const Bytes packed = Method10Encoder().Encode(plain);
   struct alignas(16) Area {
-    std::array<uint8_t, 40214> bytes;
+    std::array<uint8_t, kWorkAreaSize> bytes;
   };
   auto work = std::make_unique<Area>();
   std::vector<uint8_t> out(4096);

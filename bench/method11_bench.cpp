@@ -9,6 +9,7 @@
 #include <string>
 
 #include "decoders/method11_decoder.h"
+#include "decoders/method_table.h"
 #include "pack/method11_encoder.h"
 
 namespace sfx {
@@ -63,7 +64,7 @@ const std::vector<uint8_t>& BinarySample() {
 const std::vector<uint8_t>& Sample(int which) { return which == 0 ? TextSample() : BinarySample(); }
 
 struct alignas(16) WorkArea {
-  uint8_t bytes[40214];
+  uint8_t bytes[kWorkAreaSize];
 };
 
 // The block loop as the expansion loop drives it: whole chunks of input, 4096 bytes of room a call.

@@ -5,14 +5,20 @@
 
 #include "decoder_check.h"
 #include "decoders/lzw_decoder.h"
+#include "decoders/method_table.h"
 
 namespace {
 
-void Init(void* state, const uint8_t* params) { sfx::LzwInit(state, params[0] % 14, 1); }
+constexpr const sfx::DecoderMethod& kMethod = *sfx::FindDecoderMethod(8);
+
+void Init(void* state, const uint8_t* params) {
+  const uint8_t maxBits = params[0] % (sfx::kLzwMaxBits + 1);
+  kMethod.init(state, &maxBits);
+}
 
 // A code gives a string of at most one table's length, and each of its bytes may be a count that
 // repeats the last byte up to 255 times.
-constexpr sfx::fuzz::DecoderUnderTest kDecoder{sizeof(sfx::LzwState), 1, Init, sfx::LzwDecode,
+constexpr sfx::fuzz::DecoderUnderTest kDecoder{kMethod.stateSize, 1, Init, kMethod.decode,
                                                size_t{sfx::kLzwTableSize} * 255};
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "decoder_check.h"
-#include "decoders/lzw_decoder.h"
+#include "decoders/method_table.h"
 
 namespace {
 
-void Init(void* state, const uint8_t*) { sfx::LzwInit(state, 13, 0); }
+constexpr const sfx::DecoderMethod& kMethod = *sfx::FindDecoderMethod(9);
 
 // Every code takes at least 9 bits and gives a string of at most one table's length.
-constexpr sfx::fuzz::DecoderUnderTest kDecoder{sizeof(sfx::LzwState), 0, Init, sfx::LzwDecode,
+constexpr sfx::fuzz::DecoderUnderTest kDecoder{kMethod.stateSize, 0, kMethod.init, kMethod.decode,
                                                sfx::kLzwTableSize};
 
 }  // namespace

@@ -3,16 +3,15 @@
 #include <cstdint>
 
 #include "decoder_check.h"
-#include "decoders/method10_decoder.h"
-#include "decoders/method10_state.h"
+#include "decoders/method_table.h"
 
 namespace {
 
-void Init(void* state, const uint8_t*) { sfx::Method10Init(state); }
+constexpr const sfx::DecoderMethod& kMethod = *sfx::FindDecoderMethod(10);
 
 // A code gives a string of at most one stack's length, and each of its bytes may be a count that
 // repeats the last byte up to 255 times.
-constexpr sfx::fuzz::DecoderUnderTest kDecoder{sizeof(sfx::Method10State), 0, Init, sfx::Method10Decode,
+constexpr sfx::fuzz::DecoderUnderTest kDecoder{kMethod.stateSize, 0, kMethod.init, kMethod.decode,
                                                size_t{sfx::kMethod10EntryCount + 1} * 255};
 
 }  // namespace

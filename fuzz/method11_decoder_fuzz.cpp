@@ -3,15 +3,15 @@
 #include <cstdint>
 
 #include "decoder_check.h"
-#include "decoders/method11_decoder.h"
+#include "decoders/method_table.h"
 
 namespace {
 
-void Init(void* state, const uint8_t*) { sfx::Method11Init(state); }
+constexpr const sfx::DecoderMethod& kMethod = *sfx::FindDecoderMethod(11);
 
 // A match takes at least one bit of code and three of distance prefix, all from real input but the
 // last match's prefix, and writes at most 255 bytes: two matches a byte, and one more at the end.
-constexpr sfx::fuzz::DecoderUnderTest kDecoder{sizeof(sfx::Method11State), 0, Init, sfx::Method11Decode,
+constexpr sfx::fuzz::DecoderUnderTest kDecoder{kMethod.stateSize, 0, kMethod.init, kMethod.decode,
                                                2 * 255};
 
 }  // namespace

@@ -3,24 +3,21 @@
 #include <cstdint>
 
 #include "decoder_check.h"
-#include "decoders/run_decoder.h"
+#include "decoders/method_table.h"
 
 namespace {
+
+constexpr const sfx::DecoderMethod& kMethod = *sfx::FindDecoderMethod(3);
 
 void Init(void* state, const uint8_t* params) {
   auto& run = *static_cast<sfx::RunState*>(state);
   run = sfx::RunState{};
   run.lastByte = params[0];
-  sfx::RunReset(run);
-}
-
-uint8_t Call(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount, void* state,
-             uint16_t lastFlag) {
-  return sfx::RunDecode(*static_cast<sfx::RunState*>(state), input, inCount, output, outCount, lastFlag);
+  kMethod.init(state, params);
 }
 
 // A marker and its count stand for at most 255 bytes.
-constexpr sfx::fuzz::DecoderUnderTest kDecoder{sizeof(sfx::RunState), 1, Init, Call, 255};
+constexpr sfx::fuzz::DecoderUnderTest kDecoder{kMethod.stateSize, 1, Init, kMethod.decode, 255};
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include "console/error_report.h"
 #include "console/exit_status.h"
 #include "extract/extract_member.h"
-#include "startup/memory_buffers.h"
+#include "archive/memory_buffers.h"
 
 namespace sfx {
 
@@ -20,7 +20,7 @@ const uint8_t* FindOwnPath(RunContext& run) {
 void FirstPass(RunContext& run) {
   run.quietFlag = 1;
   while (ReadMemberHeader(run)) {
-    run.dos.MoveFilePointer(run.walkHandle, kFromStart, run.markerEnd + run.header.packedSize() + 28);
+    run.dos.MoveFilePointer(run.walkHandle, kFromStart, run.markerEnd + run.header.packedSize() + kHeaderBytesAfterMarker);
   }
   run.quietFlag = 0;
   run.recordHandle = run.walkHandle;

@@ -2,7 +2,7 @@
 // members: at most one comment record is pending, shown when its member index comes up.
 #pragma once
 
-#include "startup/run_context.h"
+#include "run/run_context.h"
 
 namespace sfx {
 

@@ -1,5 +1,7 @@
 #include "archive/member_header.h"
 
+#include "decoders/method_table.h"
+
 namespace sfx {
 
 void ResetHeader(MemberHeader& header) {
@@ -9,10 +11,10 @@ void ResetHeader(MemberHeader& header) {
 
 bool IsValidHeader(const MemberHeader& header) {
   if (header.bytes[0] != kHeaderMarker) return false;
-  if (header.method() > 11) return false;
+  if (header.method() > kHighestMethod) return false;
   if (header.method() == 0) return true;
   if (static_cast<int16_t>(header.packedSize() >> 16) < 0) return false;
-  if ((header.expandedSize() >> 16) > 0x01CA) return false;
+  if ((header.expandedSize() >> 16) > (kMaxExpandedSize >> 16)) return false;
   return true;
 }
 

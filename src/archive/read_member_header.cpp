@@ -1,5 +1,6 @@
 #include "archive/read_member_header.h"
 
+#include "archive/member_header.h"
 #include "console/error_report.h"
 #include "console/exit_status.h"
 #include "console/print.h"

@@ -2,7 +2,7 @@
 // passed over by a byte-wise scan for the next valid one, so damage costs only the members inside it.
 #pragma once
 
-#include "startup/run_context.h"
+#include "run/run_context.h"
 
 namespace sfx {
 

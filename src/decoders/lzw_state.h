@@ -85,7 +85,6 @@ struct LzwState {
 #pragma pack(pop)
 
 static_assert(sizeof(LzwRecord) == 35);
-static_assert(sizeof(LzwState) <= 40214, "the LZW state must fit the WorkArea");
 
 // The copy of the record a call works on, with where it stands in the caller's input and output.
 struct LzwWork : LzwRecord {

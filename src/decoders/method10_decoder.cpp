@@ -28,8 +28,6 @@ bool WriteRun(Method10Work& work) {
 
 }  // namespace
 
-uint16_t Method10WorkSize() { return sizeof(Method10State); }
-
 void Method10Init(void* workArea) {
   auto& state = *static_cast<Method10State*>(workArea);
   Method10Scalars& s = state.scalars;

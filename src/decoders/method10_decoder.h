@@ -6,9 +6,6 @@
 
 namespace sfx {
 
-// The size of this decoder's state, the largest of all decoders: the WorkArea is allocated from it.
-uint16_t Method10WorkSize();
-
 // Starts a member. Also sets lastByte to 0, so that a run before any plain byte repeats 00h rather than
 // whatever the WorkArea's previous user left there.
 void Method10Init(void* workArea);

@@ -58,8 +58,6 @@ struct Method10State {
 
 #pragma pack(pop)
 
-static_assert(sizeof(Method10State) == 40214, "Method10State must fill the WorkArea exactly");
-
 // The copy of the scalars a call works on, with where it stands in the caller's input and output.
 struct Method10Work : Method10Scalars {
   const uint8_t* in;

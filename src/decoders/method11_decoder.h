@@ -65,8 +65,6 @@ struct Method11State {
   uint32_t fastTable[1u << kM11LookupBits];
 };
 
-static_assert(sizeof(Method11State) <= 40214, "Method11State must fit the WorkArea");
-
 // Where the match `distance` bytes back from `out` in the history begins; `wrapped` is the history
 // moved on by historyShift, where the bytes before its front lie.
 inline const uint8_t* Method11MatchSource(const uint8_t* history, const uint8_t* wrapped, const uint8_t* out,

@@ -5,15 +5,9 @@
 
 #include <cstdint>
 
-namespace sfx {
+#include "run/run_state.h"
 
-struct RunState {
-  uint16_t markerPending = 0;  // the last byte taken was 90h, its count byte not yet taken
-  // Low byte: the byte a run repeats. A run met before any plain byte of the run's first method-3
-  // member repeats 00h; later members start from the last plain byte of the one before.
-  uint16_t lastByte = 0;
-  uint16_t runLeft = 0;  // copies of lastByte still to be written
-};
+namespace sfx {
 
 // Before each method-3 member: clears markerPending and runLeft, keeps lastByte.
 void RunReset(RunState& state);

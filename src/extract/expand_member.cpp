@@ -3,11 +3,7 @@
 #include "console/error_report.h"
 #include "console/exit_status.h"
 #include "console/print.h"
-#include "decoders/decoder_contract.h"
-#include "decoders/lzw_decoder.h"
-#include "decoders/method10_decoder.h"
-#include "decoders/method11_decoder.h"
-#include "decoders/run_decoder.h"
+#include "decoders/method_table.h"
 #include "extract/crc16.h"
 #include "extract/progress_bar.h"
 
@@ -15,7 +11,6 @@ namespace sfx {
 
 namespace {
 
-constexpr uint8_t kStored = 2;
 constexpr uint16_t kFlushRoom = 500;     // write out once the free room is this or less
 constexpr uint16_t kMaxRoomPerCall = 4096;
 
@@ -45,15 +40,7 @@ uint16_t FlushOutput(RunContext& run, Expansion& expansion) {
   return 0;
 }
 
-constexpr uint8_t kLzwMaxBits = 13;
-
-// The run-length decoder keeps its state in the run, not in the WorkArea.
-uint8_t RunBlock(const uint8_t* input, uint16_t* inCount, uint8_t* output, uint16_t* outCount, void* state,
-                 uint16_t lastFlag) {
-  return RunDecode(*static_cast<RunState*>(state), input, inCount, output, outCount, lastFlag);
-}
-
-// Method 8's first packed byte is its maximum code width; the packed size is lowered past it so the
+// A method's leading packed byte of the maximum code width; the packed size is lowered past it so the
 // chunk reads end at the member's end. False once the failure has been reported.
 bool ReadMaxBits(RunContext& run, uint8_t& maxBits) {
   // With no packed data at all there is no such byte: reading on would take the next header's.
@@ -83,60 +70,32 @@ bool ReadMaxBits(RunContext& run, uint8_t& maxBits) {
   return true;
 }
 
-// Lays out the member's decoder. False once a failure has been reported; the stored method needs no
-// decoder and leaves it null.
-bool InitialiseDecoder(RunContext& run, uint8_t method, BlockDecoder& decoder, void*& state) {
-  state = run.workArea;
-  decoder = nullptr;
-  switch (method) {
-    case 3:
-      RunReset(run.runState);
-      state = &run.runState;
-      decoder = RunBlock;
-      return true;
-    case 8: {
-      uint8_t maxBits = 0;
-      if (!ReadMaxBits(run, maxBits)) return false;
-      LzwInit(run.workArea, maxBits, 1);
-      decoder = LzwDecode;
-      return true;
-    }
-    case 9:
-      LzwInit(run.workArea, kLzwMaxBits, 0);
-      decoder = LzwDecode;
-      return true;
-    case 10:
-      Method10Init(run.workArea);
-      decoder = Method10Decode;
-      return true;
-    case 11:
-      Method11Init(run.workArea);
-      decoder = Method11Decode;
-      return true;
-    default:
-      return true;
-  }
+// Lays out the member's decoder. False once a failure has been reported.
+bool InitialiseDecoder(RunContext& run, const DecoderMethod& row, void*& state) {
+  state = row.place == StatePlace::kRun ? static_cast<void*>(&run.runState) : run.workArea;
+  uint8_t maxBits = 0;
+  if (row.leadingMaxBits && !ReadMaxBits(run, maxBits)) return false;
+  if (row.init != nullptr) row.init(state, &maxBits);
+  return true;
 }
 
 }  // namespace
 
-bool IsSupportedMethod(uint8_t method) {
-  return method == kStored || method == 3 || method == 8 || method == 9 || method == 10 || method == 11;
-}
+bool IsSupportedMethod(uint8_t method) { return FindDecoderMethod(method) != nullptr; }
 
 uint8_t ExpandMember(RunContext& run) {
   Dos& dos = run.dos;
-  const uint8_t method = run.header.method();
+  const DecoderMethod& row = *FindDecoderMethod(run.header.method());
+  const bool stored = row.decode == nullptr;
   PrintString(run, "Expanding ");
   PrintString(run, run.header.name());
   PrintString(run, " ");
   DrawProgressFrame(run);
 
   Expansion expansion;
-  expansion.outputArea = method == kStored ? run.inputBuffer : run.outputBuffer;
+  expansion.outputArea = stored ? run.inputBuffer : run.outputBuffer;
   void* decoderState = nullptr;
-  BlockDecoder decoder = nullptr;
-  if (!InitialiseDecoder(run, method, decoder, decoderState)) return 0;
+  if (!InitialiseDecoder(run, row, decoderState)) return 0;
 
   for (;;) {
     // Next chunk, never past the member's packed data.
@@ -154,7 +113,7 @@ uint8_t ExpandMember(RunContext& run) {
 
     for (;;) {
       expansion.inCount = expansion.remaining;
-      if (method == kStored) {
+      if (stored) {
         expansion.fill = expansion.remaining;
         expansion.outCount = expansion.remaining;
         expansion.callStart = 0;
@@ -175,7 +134,7 @@ uint8_t ExpandMember(RunContext& run) {
         if (room > kMaxRoomPerCall) room = kMaxRoomPerCall;
         expansion.outCount = room;
         expansion.callStart = expansion.fill;
-        expansion.done = decoder(run.inputBuffer + expansion.inputOffset, &expansion.inCount,
+        expansion.done = row.decode(run.inputBuffer + expansion.inputOffset, &expansion.inCount,
                                  expansion.outputArea + expansion.fill, &expansion.outCount,
                                  decoderState, expansion.lastFlag) == kMemberComplete;
         expansion.fill = static_cast<uint16_t>(expansion.fill + expansion.outCount);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "startup/run_context.h"
+#include "run/run_context.h"
 
 namespace sfx {
 

@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "pack/member_header.h"
+#include "run/ext_record_header.h"
 
 namespace sfx {
 
-inline constexpr uint8_t kRecordMarker = 0xFE;
-inline constexpr size_t kRecordHeaderSize = 8;
-inline constexpr uint8_t kEndRecordType = 0;
-inline constexpr uint8_t kCommentRecordType = 1;
 inline constexpr size_t kMaxCommentedMember = 0xFFFF;  // the record's member index is 16-bit
 
 struct ArchiveMember {

@@ -98,21 +98,21 @@ class Reader {
                ", the records behind it are not read");
         return;
       }
-      if (Remaining(pos_) >= 2 && bytes_[pos_ + 1] == kEndRecordType) return;
-      if (Remaining(pos_) < kRecordHeaderSize) {
+      if (Remaining(pos_) >= 2 && bytes_[pos_ + 1] == kRecordTypeEnd) return;
+      if (Remaining(pos_) < kExtRecordHeaderSize) {
         Damage("extended record at offset " + Offset(pos_) + " cut short");
         return;
       }
       uint8_t type = bytes_[pos_ + 1];
       uint16_t index = GetU16(&bytes_[pos_ + 2]);
       uint32_t length = GetU32(&bytes_[pos_ + 4]);
-      size_t dataStart = pos_ + kRecordHeaderSize;
+      size_t dataStart = pos_ + kExtRecordHeaderSize;
       if (length > Remaining(dataStart)) {
         Damage("extended record at offset " + Offset(pos_) + " cut short, " +
                std::to_string(Remaining(dataStart)) + " of " + std::to_string(length) + " bytes");
         return;
       }
-      if (type == kCommentRecordType) {
+      if (type == kRecordTypeComment) {
         // The stub keeps one comment pending until its index comes up, so a comment whose index
         // has passed, or never comes, hides every record behind it.
         std::string where = index == 0 ? "the archive" : "member " + std::to_string(index);

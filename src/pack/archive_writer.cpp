@@ -25,12 +25,12 @@ void AppendComment(std::vector<uint8_t>& out, size_t memberIndex, const std::str
   if (memberIndex > kMaxCommentedMember) {
     throw PackError("a comment can be given to the first 65535 members only");
   }
-  uint8_t header[kRecordHeaderSize];
+  uint8_t header[kExtRecordHeaderSize];
   header[0] = kRecordMarker;
-  header[1] = kCommentRecordType;
+  header[1] = kRecordTypeComment;
   PutU16(&header[2], static_cast<uint16_t>(memberIndex));
   PutU32(&header[4], static_cast<uint32_t>(text.size()));
-  out.insert(out.end(), header, header + kRecordHeaderSize);
+  out.insert(out.end(), header, header + kExtRecordHeaderSize);
   out.insert(out.end(), text.begin(), text.end());
 }
 
@@ -51,7 +51,7 @@ std::vector<uint8_t> ArchiveEndBytes(const std::optional<std::string>& comment,
     if (memberComments[i]) AppendComment(out, i + 1, *memberComments[i]);
   }
   out.push_back(kRecordMarker);
-  out.push_back(kEndRecordType);
+  out.push_back(kRecordTypeEnd);
   return out;
 }
 

@@ -39,6 +39,17 @@ class Encoder {
                                       const ProgressReport& report = {}) const = 0;
 };
 
+// A method sfxtool writes: the row of the stub's method table with the same number, and sfxtool's
+// own columns of it.
+struct EncoderMethod {
+  uint8_t method;
+  const char* word;  // the short name that listings show and -m accepts
+  std::unique_ptr<Encoder> (*make)(const EncoderOptions& options);
+};
+
+// Every method the stub expands, in the order of the stub's table.
+std::span<const EncoderMethod> EncoderMethods();
+
 // The encoder for a method, or nullptr when sfxtool cannot write that method.
 std::unique_ptr<Encoder> MakeEncoder(uint8_t method, const EncoderOptions& options = {});
 

@@ -14,7 +14,6 @@ namespace sfx {
 
 inline constexpr uint8_t kEndMethod = 0;  // 1Ah 00h ends the members
 inline constexpr uint32_t kMaxPackedSize = 0x7FFFFFFF;
-inline constexpr uint32_t kMaxExpandedSize = 0x01CAFFFF;
 
 struct MemberFields {
   uint8_t method = 0;

@@ -4,7 +4,7 @@
 #include "console/exit_status.h"
 #include "console/print.h"
 #include "startup/command_tail.h"
-#include "startup/run_context.h"
+#include "run/run_context.h"
 
 namespace sfx {
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "decoders/decoder_contract.h"
+#include "decoders/method_table.h"
 #include "support/block_harness.h"
 
 namespace sfx {
@@ -14,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kClear = 256;
 
 struct alignas(16) WorkArea {
-  uint8_t bytes[40214];
+  uint8_t bytes[kWorkAreaSize];
 };
 
 // Lays codes out by hand: groups of up to 8 codes of one width, each group as many bytes as its

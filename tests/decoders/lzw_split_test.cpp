@@ -6,6 +6,7 @@
 #include <random>
 
 #include "decoders/lzw_decoder.h"
+#include "decoders/method_table.h"
 #include "pack/lzw_encoder.h"
 #include "support/block_harness.h"
 
@@ -15,7 +16,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct alignas(16) WorkArea {
-  uint8_t bytes[40214];
+  uint8_t bytes[kWorkAreaSize];
 };
 
 struct Stream {
@@ -137,20 +138,6 @@ TEST(LzwDecodeSplits, GoodStreamsGiveBackThePlainBytes) {
     if (!stream.plain.empty()) {
       EXPECT_TRUE(DecodeWhole(stream).output == stream.plain) << stream.what;
     }
-  }
-}
-
-TEST(LzwDecodeSplits, DamagedDataAlwaysEnds) {
-  std::mt19937 random(17);
-  const Bytes good = LzwEncoder(9).Encode(Plain(18));
-  for (int trial = 0; trial < 200; ++trial) {
-    // Any max-bits value the stub lets through, whether or not the data were packed with it.
-    Stream stream{"damaged", static_cast<uint16_t>(trial % 14), trial % 2 == 0,
-                  trial % 4 == 3 ? Garbage(random() % 4000, random) : Damaged(good, random), {}};
-    auto result = Decode(
-        stream, [&] { return size_t{random() % 500 + 1}; },
-        [&] { return static_cast<uint16_t>(random() % 4096 + 1); });
-    ASSERT_TRUE(result.completed) << "trial " << trial << " max bits " << stream.maxBits;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "decoders/decoder_contract.h"
 #include "decoders/method10_state.h"
+#include "decoders/method_table.h"
 #include "pack/method10_encoder.h"
 #include "support/block_harness.h"
 
@@ -22,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A WorkArea holding leftovers of an earlier user, as the real one does between members.
 struct WorkArea {
-  alignas(16) std::array<uint8_t, 40214> bytes;
+  alignas(16) std::array<uint8_t, kWorkAreaSize> bytes;
 
   explicit WorkArea(uint32_t leftoverSeed = 1) {
     std::mt19937 random(leftoverSeed);
@@ -274,20 +275,6 @@ TEST(Method10Decode, AStopPointItNeverLeavesEndsTheMember) {
   EXPECT_EQ(room, 0);
 }
 
-TEST(Method10Decode, RandomPackedDataAlwaysEnds) {
-  std::mt19937 random(7);
-  for (int round = 0; round < 300; ++round) {
-    Bytes packed(random() % 3000);
-    for (uint8_t& byte : packed) byte = static_cast<uint8_t>(random());
-    auto work = std::make_unique<WorkArea>(random());
-    auto result = test::RunBlockDecoder(
-        work->Call(), packed, [&] { return 1 + random() % 700; },
-        [&] { return static_cast<uint16_t>(1 + random() % 4096); });
-    ASSERT_TRUE(result.completed) << "round " << round;
-    ASSERT_FALSE(result.stalled) << "round " << round;
-  }
-}
-
 Bytes SampleData(std::mt19937& random, size_t size) {
   static const char* const kWords[] = {"block ", "decoder ", "\x90", "entry ", "run\n", "code ", "age "};
   Bytes data;
@@ -309,8 +296,9 @@ Bytes SampleData(std::mt19937& random, size_t size) {
   return data;
 }
 
-// Every split of input and room, down to one byte of each per call, gives the bytes of a single call.
-TEST(Method10Decode, AnySplitOfInputAndRoomGivesTheSameBytes) {
+// Rooms far below what the expansion loop offers, down to one byte of input and room per call: the
+// piecewise writing of strings and runs gives the bytes of a single call.
+TEST(Method10Decode, RoomsDownToOneByteGiveTheSameBytes) {
   std::mt19937 random(11);
   const Method10Encoder encoder;
   for (size_t size : {size_t{1}, size_t{700}, size_t{20000}, size_t{120000}}) {

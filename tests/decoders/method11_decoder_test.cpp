@@ -11,6 +11,7 @@
 
 #include "decoders/decoder_contract.h"
 #include "decoders/method11_prefix_code.h"
+#include "decoders/method_table.h"
 #include "pack/method11_encoder.h"
 #include "support/block_harness.h"
 
@@ -20,7 +21,6 @@ namespace {
 using method11::PrefixLength;
 using method11::PrefixValue;
 
-constexpr size_t kWorkAreaSize = 40214;
 
 struct alignas(16) WorkArea {
   uint8_t bytes[kWorkAreaSize];
@@ -380,28 +380,6 @@ TEST(Method11Decode, TruncatedDataEndsWithAPrefixOfTheFullOutput) {
     auto result = DecodeGuarded(truncated, 1, 300);
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(full.compare(0, result.output.size(), Text(result)), 0) << Text(result);
-  }
-}
-
-TEST(Method11Decode, DamagedDataAlwaysEnds) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 300; ++round) {
-    SCOPED_TRACE(round);
-    std::vector<uint8_t> packed;
-    if (round % 2 == 0) {
-      // A usable tree, then noise: codes, lengths and distances of every kind.
-      packed = SmallTree(9 + round % 8).Bytes();
-    } else {
-      // Noise from the first byte, with a word count the tree can hold.
-      const uint16_t words = static_cast<uint16_t>(2 + random() % 628);
-      packed = {static_cast<uint8_t>(words), static_cast<uint8_t>(words >> 8),
-                static_cast<uint8_t>(1 + random() % 16)};
-    }
-    const size_t noise = random() % 3000;
-    for (size_t i = 0; i < noise; ++i) packed.push_back(static_cast<uint8_t>(random()));
-    auto result = DecodeGuarded(packed, 1 + random() % 700, static_cast<uint16_t>(256 + random() % 3840));
-    EXPECT_TRUE(result.completed);
-    EXPECT_FALSE(result.stalled);
   }
 }
 

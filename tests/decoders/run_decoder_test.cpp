@@ -98,31 +98,6 @@ TEST(RunDecode, LastByteCarriesToTheNextMemberButPendingStateDoesNot) {
   EXPECT_EQ(DecodeMember(state, {0x90, 0x03}, 4096, 4096).output, (Bytes{0x05, 0x05}));
 }
 
-TEST(RunDecode, RandomSplitsOfInputAndRoomGiveTheSameBytes) {
-  std::mt19937 random(3);
-  Bytes plain;
-  for (int block = 0; block < 300; ++block) {
-    // Runs of every length around the 255 limit, markers among them, and plain stretches.
-    uint8_t byte = (block % 5 == 0) ? 0x90 : static_cast<uint8_t>(random());
-    plain.insert(plain.end(), random() % 600 + 1, byte);
-    for (int i = random() % 8; i > 0; --i) plain.push_back(static_cast<uint8_t>(random()));
-  }
-  Bytes packed = RunEncode(plain);
-  for (int trial = 0; trial < 20; ++trial) {
-    RunState state;
-    RunReset(state);
-    auto call = [&state](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount,
-                         uint16_t last) {
-      return RunDecode(state, in, inCount, out, outCount, last);
-    };
-    auto result = test::RunBlockDecoder(
-        call, packed, [&] { return size_t{random() % 40 + 1}; },
-        [&] { return static_cast<uint16_t>(random() % 300 + 1); });
-    ASSERT_TRUE(result.completed);
-    ASSERT_EQ(result.output, plain) << "trial " << trial;
-  }
-}
-
 // The room may end where the output buffer ends: wide stores must stay inside it whatever the room,
 // the plain stretches and the runs.
 TEST(RunDecode, NeverWritesPastTheRoom) {

@@ -1,3 +1,4 @@
+#include "decoders/method_table.h"
 #include "pack/lzw_encoder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct alignas(16) WorkArea {
-  uint8_t bytes[40214];
+  uint8_t bytes[kWorkAreaSize];
 };
 
 struct Decoded {
@@ -75,45 +76,6 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes joined;
   for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
   return joined;
-}
-
-struct Sample {
-  const char* what;
-  Bytes data;
-};
-
-std::vector<Sample> Samples() {
-  Bytes runs;
-  for (int i = 0; i < 400; ++i)
-    runs.insert(runs.end(), i % 300 + 1, static_cast<uint8_t>(i % 7 ? i : 0x90));
-  return {
-      {"empty", {}},
-      {"one byte", {0x90}},
-      {"two bytes", {0x41, 0x41}},
-      {"same byte", Bytes(70000, 0x41)},
-      {"runs and markers", runs},
-      {"text", Text(150000, 1)},
-      {"noise", Noise(40000, 2)},
-      {"text, noise, other text", Join({Text(60000, 3), Noise(30000, 4), Text(60000, 5)})},
-  };
-}
-
-TEST(LzwEncoder, RoundTripsThroughTheDecoderAtEveryWidth) {
-  const auto samples = Samples();
-  const std::pair<uint8_t, uint8_t> settings[] = {{9, 13}, {8, 13}, {8, 12},
-                                                  {8, 11}, {8, 10}, {8, 9}};
-  for (auto [method, maxBits] : settings) {
-    LzwEncoder encoder(method, maxBits);
-    for (const auto& sample : samples) {
-      Bytes packed = encoder.Encode(sample.data);
-      auto decoded = Expand(method, packed);
-      EXPECT_TRUE(decoded.result.completed)
-          << sample.what << " method " << int(method) << " bits " << int(maxBits);
-      EXPECT_TRUE(decoded.result.output == sample.data)
-          << sample.what << " method " << int(method) << " bits " << int(maxBits) << ": "
-          << decoded.result.output.size() << " bytes back of " << sample.data.size();
-    }
-  }
 }
 
 TEST(LzwEncoder, Method8StartsWithItsMaxBitsAndMethod9WithCodes) {

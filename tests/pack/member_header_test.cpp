@@ -14,30 +14,11 @@ TEST(MemberFields, EncodesEveryFieldLittleEndianAtItsOffset) {
   EXPECT_EQ(DecodeMemberHeader(expected), header);
 }
 
-TEST(MemberFields, AcceptsWhatTheStubAcceptsAsAMember) {
-  struct Case {
-    uint8_t method;
-    uint32_t packedSize;
-    uint32_t expandedSize;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {2, 0, 0, true},
-      {0, 0, 0, false},  // the end marker is no member
-      {7, 0, 0, true},   // refused later, at extraction
-      {11, 0, 0, true},
-      {12, 0, 0, false},
-      {2, 0x7FFFFFFF, 0, true},
-      {2, 0x80000000, 0, false},
-      {2, 0, 0x01CAFFFF, true},
-      {2, 0, 0x01CB0000, false},
-  };
-  for (const Case& c : cases) {
-    MemberFields header{c.method, "A", c.packedSize, 0, 0, 0, c.expandedSize};
-    EXPECT_EQ(IsAcceptedMember(header), c.accepted)
-        << "method " << int{c.method} << " packed " << c.packedSize << " expanded "
-        << c.expandedSize;
-  }
+// The stub's validity test has its own table; here only what acceptance adds to it: the end marker,
+// valid as a header, is no member.
+TEST(MemberFields, AcceptsValidHeadersButNotTheEndMarker) {
+  EXPECT_TRUE(IsAcceptedMember(MemberFields{2, "A", 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(IsAcceptedMember(MemberFields{kEndMethod, "A", 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

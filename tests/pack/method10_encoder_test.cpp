@@ -1,3 +1,4 @@
+#include "decoders/method_table.h"
 #include "pack/method10_encoder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct WorkArea {
-  alignas(16) std::array<uint8_t, 40214> bytes{};
+  alignas(16) std::array<uint8_t, kWorkAreaSize> bytes{};
 
   WorkArea() { Method10Init(bytes.data()); }
 
@@ -25,17 +26,6 @@ struct WorkArea {
     return reinterpret_cast<const Method10State*>(bytes.data())->scalars;
   }
 };
-
-test::HarnessResult Expand(const Bytes& packed) {
-  auto work = std::make_unique<WorkArea>();
-  std::mt19937 random(3);
-  return test::RunBlockDecoder(
-      [&](const uint8_t* in, uint16_t* inCount, uint8_t* out, uint16_t* outCount, uint16_t last) {
-        return Method10Decode(in, inCount, out, outCount, work->bytes.data(), last);
-      },
-      packed, [&] { return 1 + random() % 65024; },
-      [&] { return static_cast<uint16_t>(501 + random() % 3596); });
-}
 
 Bytes Text(std::mt19937& random, size_t size) {
   static const char* const kWords[] = {"the ",    "archive ", "member ", "header ", "of ",
@@ -60,40 +50,6 @@ Bytes Noise(std::mt19937& random, size_t size) {
 Bytes operator+(Bytes left, const Bytes& right) {
   left.insert(left.end(), right.begin(), right.end());
   return left;
-}
-
-TEST(Method10Encoder, RoundTripsVariedData) {
-  std::mt19937 random(5);
-  Bytes everyByte;
-  for (int round = 0; round < 4; ++round)
-    for (int value = 0; value < 256; ++value) everyByte.push_back(static_cast<uint8_t>(value));
-  Bytes alternating;
-  for (int i = 0; i < 5000; ++i) alternating.push_back(i % 2 ? 0x90 : 0x41);
-  const struct {
-    std::string name;
-    Bytes data;
-  } cases[] = {
-      {"empty", {}},
-      {"one byte", {0x7F}},
-      {"one marker byte", {0x90}},
-      {"marker bytes only", Bytes(1000, 0x90)},
-      {"long run", Bytes(100000, 0x00)},
-      {"every byte value", everyByte},
-      {"marker between plain bytes", alternating},
-      {"text", Text(random, 50000)},
-      {"noise", Noise(random, 20000)},
-      {"runs inside text", Text(random, 3000) + Bytes(700, 'x') + Text(random, 3000) + Bytes(3, 0x90)},
-  };
-  // Below the default level each code is the longest match; from it on, lookahead picks the code.
-  for (int level : {kFastestLevel, kDefaultLevel}) {
-    const Method10Encoder encoder(level);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.name + ", level " + std::to_string(level));
-      auto result = Expand(encoder.Encode(c.data));
-      EXPECT_TRUE(result.completed);
-      EXPECT_EQ(result.output, c.data);
-    }
-  }
 }
 
 // Text drives the decoder into shared mode, noise back into flagged mode, text into shared mode again;

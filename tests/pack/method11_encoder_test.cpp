@@ -1,3 +1,4 @@
+#include "decoders/method_table.h"
 #include "pack/method11_encoder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace sfx {
 namespace {
 
 struct alignas(16) WorkArea {
-  uint8_t bytes[40214];
+  uint8_t bytes[kWorkAreaSize];
 };
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }

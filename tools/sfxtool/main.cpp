@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "sfxtool 0.1.0\n";
+constexpr const char* kVersion = "sfxtool " SFX_VERSION "\n";
 
 constexpr const char* kHelp =
     "usage: sfxtool COMMAND [ARGUMENT]...\n"

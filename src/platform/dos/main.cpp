@@ -2,7 +2,7 @@
 // services, the Ctrl-C and critical-error handlers, and termination.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/interrupt_vectors.h"
-#include "platform/stub_fields_image.h"
+#include "run/stub_fields.h"
 #include "startup/stub_main.h"
 
 extern "C" {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decoders/method_table.h"
 #include "platform/conventional_memory.h"
 #include "platform/dos.h"
 
@@ -32,8 +33,10 @@ class FakeDos final : public Dos {
   // The whole arena of conventional memory the program may use, its own block included.
   void SetArenaParagraphs(uint16_t paragraphs);
   // An arena that leaves this many paragraphs free once the program block is shrunk to 1024 and the
-  // WorkArea (2514 paragraphs) is taken.
-  void SetFreeAfterWorkArea(uint16_t paragraphs) { SetArenaParagraphs(1024 + 2514 + paragraphs); }
+  // WorkArea is taken.
+  void SetFreeAfterWorkArea(uint16_t paragraphs) {
+    SetArenaParagraphs(1024 + kWorkAreaParagraphs + paragraphs);
+  }
   void PressKeys(const std::string& keys);
   // The bytes this DOS's names cannot hold and cannot end in, as a host's layer may refuse them.
   void SetNameRules(std::string cannotHold, std::string cannotEndIn) {

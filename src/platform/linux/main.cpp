@@ -6,7 +6,7 @@
 #include "console/exit_status.h"
 #include "platform/host_dos.h"
 #include "platform/linux/host_command_line.h"
-#include "platform/stub_fields_image.h"
+#include "run/stub_fields.h"
 #include "startup/stub_main.h"
 
 namespace {

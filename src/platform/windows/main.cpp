@@ -5,7 +5,7 @@
 
 #include "console/exit_status.h"
 #include "platform/host_dos.h"
-#include "platform/stub_fields_image.h"
+#include "run/stub_fields.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/host_paths.h"
 #include "platform/windows/wide_text.h"

@@ -1,3 +1,4 @@
+#include "decoders/method_table.h"
 #include "platform/host_dos.h"
 
 #include <dirent.h>
@@ -779,9 +780,9 @@ uint16_t BufferParagraphs(uint16_t largest, uint16_t divisor) {
 
 TEST_F(HostDosMemory, BuffersGetTheirLargestSizeBehindTheWorkArea) {
   EXPECT_FALSE(dos_.ResizeProgramBlock(1024).Failed());
-  DosResult workArea = dos_.AllocateMemory(2514);
+  DosResult workArea = dos_.AllocateMemory(kWorkAreaParagraphs);
   ASSERT_FALSE(workArea.Failed());
-  std::memset(dos_.SegmentAddress(static_cast<uint16_t>(workArea.value)), 0, 2514 * kParagraph);
+  std::memset(dos_.SegmentAddress(static_cast<uint16_t>(workArea.value)), 0, kWorkAreaParagraphs * kParagraph);
   for (uint16_t divisor : {2, 1}) {
     DosResult probe = dos_.AllocateMemory(0xFFFF);
     ASSERT_EQ(probe.error, kDosInsufficientMemory);

@@ -1,4 +1,4 @@
-#include "platform/stub_fields_image.h"
+#include "run/stub_fields.h"
 
 namespace sfx {
 

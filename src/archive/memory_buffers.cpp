@@ -1,8 +1,8 @@
-#include "startup/memory_buffers.h"
+#include "archive/memory_buffers.h"
 
 #include "console/exit_status.h"
 #include "console/print.h"
-#include "decoders/method10_decoder.h"
+#include "decoders/method_table.h"
 
 namespace sfx {
 
@@ -12,8 +12,7 @@ void ReportNoMemory(RunContext& run) {
 }
 
 bool AllocateWorkArea(RunContext& run) {
-  const uint16_t paragraphs = static_cast<uint16_t>((uint32_t{Method10WorkSize()} + 15) / kParagraph);
-  DosResult block = run.dos.AllocateMemory(paragraphs);
+  DosResult block = run.dos.AllocateMemory(kWorkAreaParagraphs);
   if (block.Failed()) {
     ReportNoMemory(run);
     return false;

@@ -1,7 +1,8 @@
-#include "startup/memory_buffers.h"
+#include "archive/memory_buffers.h"
 
 #include <gtest/gtest.h>
 
+#include "decoders/method_table.h"
 #include "platform/fake/fake_dos.h"
 
 namespace sfx {
@@ -57,7 +58,7 @@ TEST(AllocateWorkArea, TakesTheMethod10StateInParagraphs) {
   EXPECT_EQ(run.exitStatus, 2);
 
   FakeDos enough;
-  enough.SetArenaParagraphs(1024 + 2514);
+  enough.SetArenaParagraphs(1024 + kWorkAreaParagraphs);
   enough.ResizeProgramBlock(1024);
   RunContext fits(enough, StubFields{});
   EXPECT_TRUE(AllocateWorkArea(fits));

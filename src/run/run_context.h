@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "archive/ext_record_header.h"
-#include "archive/member_header.h"
-#include "decoders/run_decoder.h"
 #include "platform/dos.h"
-#include "startup/stub_main.h"
+#include "run/ext_record_header.h"
+#include "run/member_header.h"
+#include "run/run_state.h"
+#include "run/stub_fields.h"
 
 namespace sfx {
 
