@@ -14,6 +14,7 @@ class ForwardingDos : public Dos {
   const uint8_t* EnvironmentBlock() override { return inner_.EnvironmentBlock(); }
   DosVersion GetVersion() override { return inner_.GetVersion(); }
   void CharacterOutput(uint8_t character) override { inner_.CharacterOutput(character); }
+  void ProgressBarOutput(uint8_t character) override { inner_.ProgressBarOutput(character); }
   bool KeyboardInputWithEcho(uint8_t& key) override { return inner_.KeyboardInputWithEcho(key); }
   uint8_t* GetDiskTransferAddress() override { return inner_.GetDiskTransferAddress(); }
   void SetDiskTransferAddress(uint8_t* area) override { inner_.SetDiskTransferAddress(area); }
