@@ -25,6 +25,8 @@ enum class Difference {
   kSignals,             // a run can be interrupted by a signal (tests/e2e/linux_only_test.cpp)
   kTerminal,            // a run can be given a terminal (tests/e2e/linux_only_test.cpp)
   kSmallDisk,           // a run can be given a disk that fills up (tests/e2e/linux_only_test.cpp)
+  kConsoleAsWritten,    // redirected output holds the console bytes as written: the bar, code page 437, CR LF
+  kConsoleInUtf8,       // redirected output is UTF-8 text with LF line ends
 };
 
 // Whether the platform has what the difference names, and the reason when it does not.
@@ -32,5 +34,10 @@ bool Has(Platform platform, Difference difference);
 std::string WhyNot(Platform platform, Difference difference);
 
 std::string PlatformName(Platform platform);
+
+// The standard output a case's console text becomes on the platform, where the runners capture it
+// (redirected): the console bytes as written, or without the progress bar, and as UTF-8 with LF
+// line ends where kConsoleInUtf8 holds.
+std::string RedirectedConsole(Platform platform, const std::string& console);
 
 }  // namespace sfx::e2e

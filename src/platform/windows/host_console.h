@@ -14,8 +14,8 @@ namespace sfx {
 
 // Whether the program, ending, waits for a key so that its console window can still be read: only
 // when the console was made for it alone (it was started from Explorer, and the window closes as
-// soon as it ends) and both its input and its output are that console. A console without a window
-// (wine's on a Unix terminal) closes nothing when the program ends.
+// soon as it ends) and both its input and its output are that console. A console without a window (a
+// program started with CREATE_NO_WINDOW) has nobody to press a key.
 bool WaitsBeforeTheWindowCloses(DWORD processesOnTheConsole, bool hasWindow, bool inputIsConsole,
                                 bool outputIsConsole);
 
