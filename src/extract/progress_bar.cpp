@@ -3,8 +3,8 @@
 namespace sfx {
 
 void DrawProgressFrame(RunContext& run) {
-  for (uint16_t i = 0; i < kProgressWidth; ++i) run.dos.CharacterOutput(kEmptyCell);
-  for (uint16_t i = 0; i < kProgressWidth; ++i) run.dos.CharacterOutput(kBackspace);
+  for (uint16_t i = 0; i < kProgressWidth; ++i) run.dos.ProgressBarOutput(kEmptyCell);
+  for (uint16_t i = 0; i < kProgressWidth; ++i) run.dos.ProgressBarOutput(kBackspace);
 }
 
 void ShowProgress(RunContext& run, uint16_t* cellsDrawn, uint16_t width, uint32_t total, uint32_t done) {
@@ -15,12 +15,12 @@ void ShowProgress(RunContext& run, uint16_t* cellsDrawn, uint16_t width, uint32_
   }
   uint16_t due = width;
   if (total != 0 && done < total) due = static_cast<uint16_t>(done * width / total);
-  for (uint16_t cell = *cellsDrawn; cell < due; ++cell) run.dos.CharacterOutput(kFullCell);
+  for (uint16_t cell = *cellsDrawn; cell < due; ++cell) run.dos.ProgressBarOutput(kFullCell);
   *cellsDrawn = due;
 }
 
 void EraseProgress(RunContext& run, uint16_t cellsDrawn) {
-  for (uint16_t i = 0; i < cellsDrawn; ++i) run.dos.CharacterOutput(kBackspace);
+  for (uint16_t i = 0; i < cellsDrawn; ++i) run.dos.ProgressBarOutput(kBackspace);
 }
 
 }  // namespace sfx

@@ -73,6 +73,9 @@ class Dos {
 
   virtual DosVersion GetVersion() = 0;                                  // 30h
   virtual void CharacterOutput(uint8_t character) = 0;                  // 02h
+  // The progress bar's cells and backspaces, which only make sense on a screen: character output,
+  // unless a layer knows that nobody watches the line (output to a file or a pipe) and leaves them out.
+  virtual void ProgressBarOutput(uint8_t character) { CharacterOutput(character); }
   // 01h. False when the keyboard can give no more keys (redirected input at its end).
   virtual bool KeyboardInputWithEcho(uint8_t& key) = 0;
 

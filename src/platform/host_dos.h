@@ -32,6 +32,9 @@ class HostDos final : public Dos {
   OutputPathAreas PathAreas() override;
   DosVersion GetVersion() override;
   void CharacterOutput(uint8_t character) override;
+  // Left out when standard output is neither a terminal nor a console: in a file or a pipe the cells
+  // and backspaces would only garble the line.
+  void ProgressBarOutput(uint8_t character) override;
   bool KeyboardInputWithEcho(uint8_t& key) override;
   uint8_t* GetDiskTransferAddress() override;
   void SetDiskTransferAddress(uint8_t* area) override;
@@ -63,7 +66,9 @@ class HostDos final : public Dos {
   DosResult AllocateMemory(uint16_t paragraphs) override;
   uint8_t* SegmentAddress(uint16_t segment) override;
   DosResult ResizeProgramBlock(uint16_t paragraphs) override;
-  // Closes the open files and flushes the console before the process ends.
+  // Closes the open files and flushes the console before the process ends. On Windows, in a console
+  // window made for this program alone (started from Explorer), it first waits for a key, since the
+  // window closes with the program.
   void Terminate(uint8_t exitStatus) override;
 
  private:

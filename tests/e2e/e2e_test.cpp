@@ -95,7 +95,7 @@ TEST_P(EndToEnd, Run) {
   const CaseResult& result = entry.results.at(GetParam().c);
   ASSERT_EQ(result.failure, "");
   ASSERT_EQ(result.outcome.failure, "");
-  EXPECT_EQ(result.outcome.console, c.console);
+  EXPECT_EQ(result.outcome.console, RedirectedConsole(platform, c.console));
   EXPECT_EQ(result.outcome.exitStatus, c.exitStatus);
   const bool caseKept = Has(platform, Difference::kNameCase);
   const Tree tree = caseKept ? result.tree : WithoutCase(result.tree);

@@ -74,11 +74,12 @@ test::MemberSpec LargeRunMember(const std::string& name) {
   return member;
 }
 
-pid_t Start(const std::vector<std::string>& argv, const std::string& directory, const std::string& input) {
+pid_t Start(const std::vector<std::string>& argv, const std::string& directory, const std::string& input,
+            const std::string& output = "/dev/null") {
   pid_t child = fork();
   if (child == 0) {
     int in = open(input.c_str(), O_RDONLY);
-    int out = open("/dev/null", O_WRONLY);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     if (chdir(directory.c_str()) != 0) _exit(126);
@@ -128,6 +129,47 @@ TEST_F(LinuxOnlyRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
       }
     }
     EXPECT_EQ(ReadFile(dir / "run/out/KEEP.TXT"), "old");  // declined, never opened
+  }
+}
+
+// The lines of the members done before the signal reach a log file, and so does the start of the
+// line of the member it interrupted, as in SETUP.EXE out /W > log.txt.
+TEST_F(LinuxOnlyRun, ASignalKeepsWhatWasPrintedInTheLog) {
+  ArchiveBuilder archive;
+  std::string done;
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
+    archive.Stored(name, Bytes("small"));
+    done += "Expanding " + std::string(name) + " Finished. \n";
+  }
+  MakeProgram(archive.Member(LargeRunMember("BIG.BIN")).EndMarker().bytes());
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // On a busy machine the member may be complete before the signal is sent: such a run is made again.
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      unlink((dir / "run/out/BIG.BIN").c_str());
+      pid_t child = Start({program, "out", "/W"}, dir / "run", "/dev/null", dir / "log.txt");
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      bool ended = false;
+      while (!ended && !Exists(dir / "run/out/BIG.BIN")) {
+        ended = waitpid(child, nullptr, WNOHANG) == child;
+        if (std::chrono::steady_clock::now() > giveUp) {
+          kill(child, SIGKILL);
+          waitpid(child, nullptr, 0);
+          FAIL() << "BIG.BIN never appeared";
+        }
+      }
+      if (ended) continue;
+      kill(child, signal);
+      int status = 0;
+      waitpid(child, &status, 0);
+      if (WIFEXITED(status)) continue;
+      caught = true;
+      EXPECT_EQ(WTERMSIG(status), signal);
+      // The file is created just before its line begins: the signal may come in between.
+      const std::string log = ReadFile(dir / "log.txt");
+      EXPECT_TRUE(log == done + "Expanding BIG.BIN " || log == done) << signal << ": " << log;
+    }
+    EXPECT_TRUE(caught) << "the signal never came while the member was written";
   }
 }
 
@@ -254,7 +296,7 @@ TEST_F(LinuxOnlyRun, AFullDiskEndsTheRunWithStatusSevenAndNoPartialFile) {
     MakeProgram(archive);
     test::ProcessResult run = test::RunProcess({program, "small"}, dir / "run");
     EXPECT_EQ(run.exitCode, 7);
-    EXPECT_NE(run.out.find("Disk full or write error\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Disk full or write error\n"), std::string::npos) << run.out;
     EXPECT_TRUE(Tree(dir / "run/small").empty());
   }
 }

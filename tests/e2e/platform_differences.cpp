@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "pack/cp437.h"
+
 namespace sfx::e2e {
 
 namespace {
@@ -82,6 +84,16 @@ const std::vector<Lack>& Lacks() {
       {Difference::kHostOptions, Platform::kDos,
        "a DOS program takes switches that begin with /, so under DOS --help is a folder's name; /? "
        "asks for the usage on every build"},
+      {Difference::kConsoleAsWritten, Platform::kLinux,
+       "when standard output is not a terminal, the Linux build leaves out the progress bar's cells "
+       "and backspaces, which garble a log, and writes its text as UTF-8 with LF line ends"},
+      {Difference::kConsoleAsWritten, Platform::kWindows,
+       "when standard output is not a console, the Windows build leaves out the progress bar's cells "
+       "and backspaces; its text stays code page 437 with CR LF, as Windows programs write redirected "
+       "console text"},
+      {Difference::kConsoleInUtf8, Platform::kDos, "the DOS build writes its code page 437 bytes as they are, always"},
+      {Difference::kConsoleInUtf8, Platform::kWindows,
+       "redirected, the Windows build writes code page 437 with CR LF, the Windows convention"},
       {Difference::kSmallDisk, Platform::kWindows,
        "a disk that fills up needs a small file system mounted for the run, which the tests cannot "
        "mount; the Windows layer ends a write short on ERROR_DISK_FULL as the Linux one on ENOSPC"},
@@ -99,6 +111,44 @@ std::string WhyNot(Platform platform, Difference difference) {
   }
   const bool dos = platform == Platform::kDos2 || platform == Platform::kDos386;
   return dos ? WhyNot(Platform::kDos, difference) : "";
+}
+
+namespace {
+
+// The bar behind "Expanding NAME ": ten empty cells and ten backspaces, the full cells, and as many
+// backspaces as there are full cells when the member completed (none when it stopped on an error).
+std::string WithoutProgressBar(const std::string& console) {
+  const std::string frame = std::string(10, '\xB0') + std::string(10, '\b');
+  std::string left;
+  size_t at = 0;
+  for (size_t found; (found = console.find(frame, at)) != std::string::npos;) {
+    left += console.substr(at, found - at);
+    at = found + frame.size();
+    size_t cells = 0;
+    while (at + cells < console.size() && console[at + cells] == '\xDB') ++cells;
+    at += cells;
+    if (console.compare(at, cells, std::string(cells, '\b')) == 0) at += cells;
+  }
+  return left + console.substr(at);
+}
+
+// The cases' console texts hold no control bytes but those the screen acts on, which stay as
+// they are; every other byte of code page 437 becomes its UTF-8 form.
+std::string AsUtf8Lines(const std::string& console) {
+  std::string lines;
+  for (size_t at = 0; at < console.size(); ++at) {
+    if (console.compare(at, 2, "\r\n") == 0) continue;  // the CR of a CR LF; the LF follows
+    lines += Cp437ToUtf8(console.substr(at, 1));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string RedirectedConsole(Platform platform, const std::string& console) {
+  if (Has(platform, Difference::kConsoleAsWritten)) return console;
+  const std::string withoutBar = WithoutProgressBar(console);
+  return Has(platform, Difference::kConsoleInUtf8) ? AsUtf8Lines(withoutBar) : withoutBar;
 }
 
 std::string PlatformName(Platform platform) {

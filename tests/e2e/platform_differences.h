@@ -28,6 +28,8 @@ enum class Difference {
   kDosPathLimits,       // the output folder's name and each output path are held to 80 bytes
   kHostPathLimits,      // the output folder's name and each output path may be 4095 bytes long
   kHostOptions,         // --help and --version are options
+  kConsoleAsWritten,    // redirected output holds the console bytes as written: the bar, code page 437, CR LF
+  kConsoleInUtf8,       // redirected output is UTF-8 text with LF line ends
 };
 
 // Whether the platform has what the difference names, and the reason when it does not.
@@ -35,5 +37,10 @@ bool Has(Platform platform, Difference difference);
 std::string WhyNot(Platform platform, Difference difference);
 
 std::string PlatformName(Platform platform);
+
+// The standard output a case's console text becomes on the platform, where the runners capture it
+// (redirected): the console bytes as written, or without the progress bar, and as UTF-8 with LF
+// line ends where kConsoleInUtf8 holds.
+std::string RedirectedConsole(Platform platform, const std::string& console);
 
 }  // namespace sfx::e2e

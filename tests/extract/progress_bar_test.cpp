@@ -40,5 +40,18 @@ TEST(ShowProgress, WritesOnlyTheNewCellsAndEraseGoesBackOverThem) {
                                std::string(7, '\b'));
 }
 
+// A layer that leaves the bar out (output to a file) leaves out every byte of it.
+TEST(ShowProgress, EveryByteOfTheBarGoesThroughTheBarsOwnOutput) {
+  FakeDos dos;
+  dos.LeaveOutProgressBar();
+  RunContext run(dos, StubFields{});
+  DrawProgressFrame(run);
+  uint16_t drawn = 0;
+  ShowProgress(run, &drawn, kProgressWidth, 1000, 700);
+  EraseProgress(run, drawn);
+  EXPECT_EQ(drawn, 7);
+  EXPECT_EQ(dos.Console(), "");
+}
+
 }  // namespace
 }  // namespace sfx

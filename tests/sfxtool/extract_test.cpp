@@ -101,13 +101,22 @@ TEST_F(ExtractCommand, ExtractsIntoADirectoryLongerThanAnyDosPath) {
   ExpectMembersIn(directory);
 }
 
+// The stub's messages on a pipe, as its own redirected output has them: UTF-8 lines without the bar.
+TEST_F(ExtractCommand, ShowsTheStubsMessagesAsReadableLinesWhenNotOnATerminal) {
+  box_.Write("a.txt", "a");
+  ASSERT_EQ(box_.Run({"create", "-q", "--archive-only", "--comment", "Caf\u00e9 \u2591", "plain.arc", "a.txt"}).status, 0);
+  auto run = box_.Run({"extract", "-d", "out", "plain.arc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Caf\u00e9 \u2591\nExpanding A.TXT Finished. \n");
+}
+
 TEST_F(ExtractCommand, AsksNeverOrAlwaysReplacesAnExistingFile) {
   WriteBytes(box_.Path("plain.arc"), tool_test::PlainArchive(kMembers));
   box_.Write("out/README.TXT", "mine");
 
   auto kept = box_.Run({"extract", "-n", "-d", "out", "plain.arc"});
   EXPECT_EQ(kept.status, 0);
-  EXPECT_THAT(kept.out, HasSubstr("README.TXT exists.  Overwrite it? [Y/N]:n\r\n"));
+  EXPECT_THAT(kept.out, HasSubstr("README.TXT exists.  Overwrite it? [Y/N]:n\n"));
   EXPECT_EQ(ReadText(box_.Path("out/README.TXT")), "mine");
   EXPECT_EQ(ReadText(box_.Path("out/DATA.BIN")), kMembers[1].second);
 
@@ -136,7 +145,7 @@ TEST_F(ExtractCommand, ReportsBytesThatAreNoHeaderWithStatusOneAndExtractsTheMem
   WriteBytes(box_.Path("bad.arc"), archive);
   auto run = box_.Run({"extract", "-d", "out", "bad.arc"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.out, HasSubstr("Warning!  Encountered bad archive header!\r\nSkipped 5 bytes.\r\n"));
+  EXPECT_THAT(run.out, HasSubstr("Warning!  Encountered bad archive header!\nSkipped 5 bytes.\n"));
   ExpectMembersIn("out");
 }
 

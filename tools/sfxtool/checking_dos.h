@@ -27,6 +27,8 @@ class CheckingDos : public ForwardingDos {
   std::vector<CheckedMember> Members() const;
 
   void CharacterOutput(uint8_t character) override;
+  // The bar goes into the screen line like any other output: the message is written over it.
+  void ProgressBarOutput(uint8_t character) override { CharacterOutput(character); }
   bool KeyboardInputWithEcho(uint8_t& key) override { return false; }
   DosResult FindFirst(const char* path, uint16_t attributes) override;
   DosResult Create(const char* path, uint16_t attributes) override;

@@ -15,6 +15,7 @@ class ForwardingDos : public Dos {
   OutputPathAreas PathAreas() override { return inner_.PathAreas(); }
   DosVersion GetVersion() override { return inner_.GetVersion(); }
   void CharacterOutput(uint8_t character) override { inner_.CharacterOutput(character); }
+  void ProgressBarOutput(uint8_t character) override { inner_.ProgressBarOutput(character); }
   bool KeyboardInputWithEcho(uint8_t& key) override { return inner_.KeyboardInputWithEcho(key); }
   uint8_t* GetDiskTransferAddress() override { return inner_.GetDiskTransferAddress(); }
   void SetDiskTransferAddress(uint8_t* area) override { inner_.SetDiskTransferAddress(area); }

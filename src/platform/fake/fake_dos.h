@@ -75,6 +75,8 @@ class FakeDos final : public Dos {
   std::vector<uint16_t> WriteCounts(const std::string& path) const;
 
   const std::string& Console() const { return console_; }
+  // The progress bar left out of the console, as a host leaves it out of a file.
+  void LeaveOutProgressBar() { progressBarShown_ = false; }
   std::optional<uint8_t> ExitCode() const { return exitCode_; }
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
 
@@ -85,6 +87,9 @@ class FakeDos final : public Dos {
   }
   DosVersion GetVersion() override { return version_; }
   void CharacterOutput(uint8_t character) override { console_.push_back(static_cast<char>(character)); }
+  void ProgressBarOutput(uint8_t character) override {
+    if (progressBarShown_) CharacterOutput(character);
+  }
   bool KeyboardInputWithEcho(uint8_t& key) override;
   uint8_t* GetDiskTransferAddress() override { return transferArea_; }
   void SetDiskTransferAddress(uint8_t* area) override { transferArea_ = area; }
@@ -143,6 +148,7 @@ class FakeDos final : public Dos {
   std::unique_ptr<ConventionalMemory> memory_;
   std::deque<uint8_t> keys_;
   std::string console_;
+  bool progressBarShown_ = true;
   std::optional<uint8_t> exitCode_;
   uint8_t* transferArea_ = nullptr;
   std::map<std::string, File> files_;

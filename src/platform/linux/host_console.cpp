@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/host_cp437.h"
@@ -37,9 +38,14 @@ bool IsUtf8Locale() {
 }  // namespace
 
 HostConsole::HostConsole()
-    : toTerminal_(isatty(kStandardOutput) == 1), showGlyphs_(toTerminal_ && IsUtf8Locale()) {}
+    : toTerminal_(isatty(kStandardOutput) == 1), showGlyphs_(toTerminal_ && IsUtf8Locale()) {
+  KeepConsoleOutput(buffer_, &used_);
+}
 
-HostConsole::~HostConsole() { Flush(); }
+HostConsole::~HostConsole() {
+  Flush();
+  ForgetConsoleOutput(buffer_);
+}
 
 namespace {
 
@@ -54,8 +60,20 @@ bool IsScreenControl(uint8_t byte) {
 
 void HostConsole::Put(uint8_t byte) {
   const bool control = (byte < 0x20 || byte == 0x7F) && !IsScreenControl(byte);
-  if (toTerminal_ && control) {
-    char glyph[3];
+  char glyph[3];
+  if (!toTerminal_) {
+    // The line end of the host: the CR just buffered becomes the LF.
+    const size_t used = static_cast<size_t>(used_);
+    if (byte == '\n' && lastWasCarriageReturn_ && used > 0 && buffer_[used - 1] == '\r') {
+      buffer_[used - 1] = '\n';
+      lastWasCarriageReturn_ = false;
+      return;
+    }
+    lastWasCarriageReturn_ = byte == '\r';
+    Append(glyph, control ? Cp437ControlGlyphToUtf8(byte, glyph) : Cp437ToUtf8(byte, glyph));
+    return;
+  }
+  if (control) {
     if (showGlyphs_) {
       Append(glyph, Cp437ControlGlyphToUtf8(byte, glyph));
     } else {
@@ -65,27 +83,45 @@ void HostConsole::Put(uint8_t byte) {
     char plain = static_cast<char>(byte);
     Append(&plain, 1);
   } else {
-    char glyph[3];
     Append(glyph, Cp437ToUtf8(byte, glyph));
   }
   // A person watching sees each line and each step of the progress bar as it happens.
-  if (toTerminal_ && (byte == '\n' || byte == kBackspace || byte == kFullCell)) Flush();
+  if (byte == '\n' || byte == kBackspace || byte == kFullCell) Flush();
+}
+
+void HostConsole::PutProgress(uint8_t byte) {
+  if (toTerminal_) Put(byte);
 }
 
 void HostConsole::Append(const char* bytes, size_t count) {
-  if (used_ + count > kBufferSize) Flush();
-  for (size_t i = 0; i < count; ++i) buffer_[used_++] = bytes[i];
+  size_t used = static_cast<size_t>(used_);
+  if (used + count > kBufferSize) {
+    Flush();
+    used = 0;
+  }
+  for (size_t i = 0; i < count; ++i) buffer_[used++] = bytes[i];
+  __atomic_signal_fence(__ATOMIC_RELEASE);
+  used_ = static_cast<sig_atomic_t>(used);
 }
 
 void HostConsole::Flush() {
+  BeginConsoleWrite();
+  const size_t used = static_cast<size_t>(used_);
   size_t written = 0;
-  while (written < used_) {
-    ssize_t result = write(kStandardOutput, buffer_ + written, used_ - written);
+  while (written < used && !EndingSignalHeld()) {
+    ssize_t result = write(kStandardOutput, buffer_ + written, used - written);
     if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) break;  // nowhere to show it: the console output is lost, as on DOS
+    if (result <= 0) {
+      written = used;  // nowhere to show it: the console output is lost, as on DOS
+      break;
+    }
     written += static_cast<size_t>(result);
   }
-  used_ = 0;
+  // Only what no write took is left for the ending to write.
+  std::memmove(buffer_, buffer_ + written, used - written);
+  __atomic_signal_fence(__ATOMIC_RELEASE);
+  used_ = static_cast<sig_atomic_t>(used - written);
+  EndConsoleWrite();
 }
 
 bool HostConsole::ReadKeyWithEcho(uint8_t& key) {

@@ -1,5 +1,6 @@
 #include "platform/linux/host_interrupt.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +22,35 @@ int gPartialDescriptor = -1;
 termios gSavedTerminal;
 volatile sig_atomic_t gTerminalChanged = 0;
 volatile sig_atomic_t gEndLine = 0;
+const char* gConsoleBuffer = nullptr;
+const volatile sig_atomic_t* gConsoleCount = nullptr;
+volatile sig_atomic_t gConsoleWriting = 0;
+volatile sig_atomic_t gHeldSignal = 0;
 bool gInstalled = false;
 
-void EndOnSignal(int signal) {
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+void WriteAll(const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t result = write(kStandardOutput, bytes, count);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) return;  // nowhere to show it
+    bytes += result;
+    count -= static_cast<size_t>(result);
+  }
+}
+
+void OnEndingSignal(int signal);
+
+// Async-signal-safe throughout: the handler runs it, and so does EndConsoleWrite for a held signal.
+[[noreturn]] void EndBy(int signal) {
+  const sigset_t ending = EndingSignalSet();
+  sigprocmask(SIG_BLOCK, &ending, nullptr);
   if (gPartialDescriptor >= 0) {
     // Only the file this run created: the path might have been replaced since.
     struct stat open;
@@ -33,22 +60,34 @@ void EndOnSignal(int signal) {
       unlink(gPartialPath);
     }
   }
-  if (gTerminalChanged) {
-    tcsetattr(kStandardInput, TCSANOW, &gSavedTerminal);
-    if (gEndLine) {
-      [[maybe_unused]] ssize_t shown = write(kStandardOutput, "\r\n", 2);  // lost if it cannot be shown
-    }
+  if (gTerminalChanged) tcsetattr(kStandardInput, TCSANOW, &gSavedTerminal);
+  // The writes below may wait on a pipe that nobody reads: from here a second signal ends the
+  // process at once, and the one being handled does so once they are done.
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int each : kEndingSignals) {
+    struct sigaction current;
+    sigaction(each, nullptr, &current);
+    if (current.sa_handler == OnEndingSignal) sigaction(each, &byDefault, nullptr);
   }
-  // The handler was reset on entry (SA_RESETHAND): once it returns and the signal is unblocked, the
-  // signal takes its default course and ends the process.
+  sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+  if (gConsoleBuffer != nullptr) {
+    const auto count = static_cast<size_t>(*gConsoleCount);
+    __atomic_signal_fence(__ATOMIC_ACQUIRE);
+    WriteAll(gConsoleBuffer, count);
+  }
+  // The question's line is ended, so that what the shell shows next starts on a line of its own.
+  if (gTerminalChanged && gEndLine) WriteAll("\r\n", 2);
   raise(signal);
+  _exit(128 + signal);  // not reached: the signal takes its default course
 }
 
-sigset_t EndingSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kEndingSignals) sigaddset(&set, signal);
-  return set;
+void OnEndingSignal(int signal) {
+  if (gConsoleWriting) {
+    gHeldSignal = signal;
+    return;
+  }
+  EndBy(signal);
 }
 
 }  // namespace
@@ -57,8 +96,7 @@ void InstallInterruptHandlers() {
   if (gInstalled) return;
   gInstalled = true;
   struct sigaction ending = {};
-  ending.sa_handler = EndOnSignal;
-  ending.sa_flags = SA_RESETHAND;
+  ending.sa_handler = OnEndingSignal;
   ending.sa_mask = EndingSignalSet();
   for (int signal : kEndingSignals) {
     struct sigaction previous;
@@ -93,5 +131,25 @@ void KeepTerminalToRestore(const termios& saved, bool endLine) {
 }
 
 void ForgetTerminalToRestore() { gTerminalChanged = 0; }
+
+void KeepConsoleOutput(const char* buffer, const volatile sig_atomic_t* count) {
+  InterruptBlock block;
+  gConsoleBuffer = buffer;
+  gConsoleCount = count;
+}
+
+void ForgetConsoleOutput(const char* buffer) {
+  InterruptBlock block;
+  if (buffer == gConsoleBuffer) gConsoleBuffer = nullptr;
+}
+
+void BeginConsoleWrite() { gConsoleWriting = 1; }
+
+bool EndingSignalHeld() { return gHeldSignal != 0; }
+
+void EndConsoleWrite() {
+  gConsoleWriting = 0;
+  if (gHeldSignal != 0) EndBy(gHeldSignal);
+}
 
 }  // namespace sfx

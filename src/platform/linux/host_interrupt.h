@@ -1,12 +1,14 @@
 // What a signal that ends the program must still undo on the host: the new file of the member being
 // expanded is deleted (a file it was to replace is written beside, so that one stays as it was), so
-// that no partial file is left behind, and a terminal taken out of its usual mode for a key read is
-// put back. The process then ends by the same signal, so that the
-// caller sees how it ended (a shell reports 128 + the signal number, 130 for SIGINT).
+// that no partial file is left behind, a terminal taken out of its usual mode for a key read is put
+// back, and the console output still buffered is written out. The process then ends by the same
+// signal, so that the caller sees how it ended (a shell reports 128 + the signal number, 130 for
+// SIGINT).
 #pragma once
 
 #include <signal.h>
 #include <termios.h>
+
 
 namespace sfx {
 
@@ -38,5 +40,18 @@ void ForgetPartialOutput(int descriptor);
 // the shell shows next starts on a line of its own.
 void KeepTerminalToRestore(const termios& saved, bool endLine);
 void ForgetTerminalToRestore();
+
+// The console's buffer and the count of bytes in it, written out (with write(2) alone) before the
+// process ends by a signal. One console at a time; Forget takes the buffer that Keep was given.
+void KeepConsoleOutput(const char* buffer, const volatile sig_atomic_t* count);
+void ForgetConsoleOutput(const char* buffer);
+
+// Around the console's own writes: a signal that comes meanwhile is held, since the handler cannot
+// know how much of the buffer the write took, and would show it twice. EndConsoleWrite ends the
+// program by a held signal, once the buffer holds only what is still to be written; while one is
+// held, EndingSignalHeld is true and the console stops writing.
+void BeginConsoleWrite();
+bool EndingSignalHeld();
+void EndConsoleWrite();
 
 }  // namespace sfx

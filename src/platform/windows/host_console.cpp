@@ -30,24 +30,61 @@ wchar_t ConsoleCharacter(uint8_t byte) {
 
 }  // namespace
 
+bool WaitsBeforeTheWindowCloses(DWORD processesOnTheConsole, bool hasWindow, bool inputIsConsole,
+                                bool outputIsConsole) {
+  return processesOnTheConsole == 1 && hasWindow && inputIsConsole && outputIsConsole;
+}
+
 HostConsole::HostConsole()
     : output_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(GetStdHandle(STD_INPUT_HANDLE)),
-      toConsole_(IsConsole(output_)) {}
+      toConsole_(IsConsole(output_)) {
+  KeepConsoleToFlush(this);
+}
 
-HostConsole::~HostConsole() { Flush(); }
+HostConsole::~HostConsole() {
+  ForgetConsoleToFlush(this);
+  Flush();
+}
 
 void HostConsole::Put(uint8_t byte) {
-  if (used_ == kBufferSize) Flush();
+  AcquireSRWLockExclusive(&lock_);
+  PutLocked(byte);
+  ReleaseSRWLockExclusive(&lock_);
+}
+
+void HostConsole::PutProgress(uint8_t byte) {
+  if (toConsole_) Put(byte);
+}
+
+void HostConsole::PutLocked(uint8_t byte) {
+  if (used_ == kBufferSize) WriteOut();
   if (toConsole_) {
     text_[used_++] = ConsoleCharacter(byte);
   } else {
     bytes_[used_++] = static_cast<char>(byte);
   }
   // A person watching sees each line and each step of the progress bar as it happens.
-  if (toConsole_ && (byte == '\n' || byte == kBackspace || byte == kFullCell)) Flush();
+  if (toConsole_ && (byte == '\n' || byte == kBackspace || byte == kFullCell)) WriteOut();
 }
 
 void HostConsole::Flush() {
+  AcquireSRWLockExclusive(&lock_);
+  WriteOut();
+  ReleaseSRWLockExclusive(&lock_);
+}
+
+void HostConsole::FlushAtTheEnd() {
+  // A write to a pipe that nobody reads may never return: then Ctrl-C still ends the program.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (TryAcquireSRWLockExclusive(&lock_)) {
+      WriteOut();
+      return;  // held until the process is gone
+    }
+    Sleep(10);
+  }
+}
+
+void HostConsole::WriteOut() {
   size_t written = 0;
   while (written < used_) {
     DWORD done = 0;
@@ -98,6 +135,17 @@ bool HostConsole::ReadConsoleKey(uint8_t& key) {
   SetConsoleMode(input_, saved);
   ForgetConsoleModeToRestore();
   return got;
+}
+
+void HostConsole::HoldTheWindowOpen() {
+  DWORD processes[2];
+  const bool hasWindow = GetConsoleWindow() != nullptr;
+  if (!WaitsBeforeTheWindowCloses(GetConsoleProcessList(processes, 2), hasWindow, IsConsole(input_), toConsole_)) {
+    return;
+  }
+  for (const char* at = "Press any key to close this window."; *at != 0; ++at) Put(static_cast<uint8_t>(*at));
+  uint8_t key;
+  ReadConsoleKey(key);
 }
 
 }  // namespace sfx

@@ -211,6 +211,7 @@ const uint8_t* HostDos::EnvironmentBlock() { return state_->environment; }
 OutputPathAreas HostDos::PathAreas() { return {state_->outputPrefix, state_->outputPath, kHostPathRoom}; }
 DosVersion HostDos::GetVersion() { return {5, 0}; }
 void HostDos::CharacterOutput(uint8_t character) { state_->console.Put(character); }
+void HostDos::ProgressBarOutput(uint8_t character) { state_->console.PutProgress(character); }
 bool HostDos::KeyboardInputWithEcho(uint8_t& key) { return state_->console.ReadKeyWithEcho(key); }
 uint8_t* HostDos::GetDiskTransferAddress() { return state_->transferArea; }
 void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = area; }
@@ -427,6 +428,7 @@ DosResult HostDos::ResizeProgramBlock(uint16_t paragraphs) {
 void HostDos::Terminate(uint8_t exitStatus) {
   state_->CloseAll();
   state_->console.Flush();
+  state_->console.HoldTheWindowOpen();
   ExitProcess(exitStatus);
 }
 

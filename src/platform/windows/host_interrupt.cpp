@@ -1,5 +1,7 @@
 #include "platform/windows/host_interrupt.h"
 
+#include "platform/windows/host_console.h"
+
 namespace sfx {
 
 namespace {
@@ -10,6 +12,7 @@ SRWLOCK gLock = SRWLOCK_INIT;
 HANDLE gPartialFile = INVALID_HANDLE_VALUE;
 HANDLE gConsoleInput = INVALID_HANDLE_VALUE;
 DWORD gSavedInputMode = 0;
+HostConsole* gConsole = nullptr;
 bool gInstalled = false;
 
 BOOL WINAPI EndOnConsoleEvent(DWORD event) {
@@ -17,8 +20,9 @@ BOOL WINAPI EndOnConsoleEvent(DWORD event) {
   // Held until the process is gone: the program's thread cannot register another file meanwhile.
   AcquireSRWLockExclusive(&gLock);
   if (gPartialFile != INVALID_HANDLE_VALUE) MarkForDeletion(gPartialFile);
+  if (gConsoleInput != INVALID_HANDLE_VALUE) SetConsoleMode(gConsoleInput, gSavedInputMode);
+  if (gConsole != nullptr) gConsole->FlushAtTheEnd();
   if (gConsoleInput != INVALID_HANDLE_VALUE) {
-    SetConsoleMode(gConsoleInput, gSavedInputMode);
     // The question's line is ended, so that the prompt of the shell starts on a line of its own.
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
@@ -56,6 +60,16 @@ void KeepConsoleModeToRestore(HANDLE input, DWORD mode) {
 void ForgetConsoleModeToRestore() {
   InterruptBlock block;
   gConsoleInput = INVALID_HANDLE_VALUE;
+}
+
+void KeepConsoleToFlush(HostConsole* console) {
+  InterruptBlock block;
+  gConsole = console;
+}
+
+void ForgetConsoleToFlush(HostConsole* console) {
+  InterruptBlock block;
+  if (console == gConsole) gConsole = nullptr;
 }
 
 bool MarkForDeletion(HANDLE file) {

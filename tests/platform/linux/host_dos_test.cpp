@@ -6,6 +6,7 @@
 #include <ftw.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,6 +44,7 @@ class Host {
   SFX_UNCHECKED_TYPE const uint8_t* CommandTail() { return dos_.CommandTail(); }
   SFX_UNCHECKED_TYPE const uint8_t* EnvironmentBlock() { return dos_.EnvironmentBlock(); }
   SFX_UNCHECKED_TYPE void CharacterOutput(uint8_t character) { dos_.CharacterOutput(character); }
+  SFX_UNCHECKED_TYPE void ProgressBarOutput(uint8_t character) { dos_.ProgressBarOutput(character); }
   SFX_UNCHECKED_TYPE bool KeyboardInputWithEcho(uint8_t& key) { return dos_.KeyboardInputWithEcho(key); }
   SFX_UNCHECKED_TYPE uint8_t* GetDiskTransferAddress() { return dos_.GetDiskTransferAddress(); }
   SFX_UNCHECKED_TYPE void SetDiskTransferAddress(uint8_t* area) { dos_.SetDiskTransferAddress(area); }
@@ -904,20 +906,55 @@ void Output(Host& dos, const std::string& bytes) {
   for (char byte : bytes) dos.CharacterOutput(static_cast<uint8_t>(byte));
 }
 
-TEST(HostConsole, BytesGoOutUnchangedWhenNotATerminal) {
-  std::string bytes = "Expanding A.TXT \xB0\xB0\xDB\x08\r\n";
-  std::string many(10000, '\xDB');
-  for (int i = 0; i < 10000; ++i) many[i] = static_cast<char>(i * 7);
-  Pipe out;
-  {
-    ScopedLocale locale("C.UTF-8");
-    Redirection redirected(1, out.write);
-    Host dos("", "");
-    Output(dos, bytes);
-    Output(dos, many);
+void OutputBar(Host& dos, const std::string& bytes) {
+  for (char byte : bytes) dos.ProgressBarOutput(static_cast<uint8_t>(byte));
+}
+
+// A member's line with its bar, as the expansion writes it: text, then the bar's bytes, then text.
+struct BarLine {
+  std::string before;
+  std::string bar;
+  std::string after;
+};
+
+const BarLine kExpandingLine = {"Expanding A.TXT ",
+                                std::string(10, '\xB0') + std::string(10, '\b') + std::string(3, '\xDB') +
+                                    std::string(3, '\b'),
+                                "Finished. \r\n"};
+
+// In a file or a pipe the text is UTF-8 with LF line ends, whatever the locale, and the bar is left out.
+TEST(HostConsole, NotATerminalGetsUtf8LinesWithoutTheBar) {
+  struct Case {
+    const char* name;
+    BarLine sent;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"bar", kExpandingLine, "Expanding A.TXT Finished. \n"},
+      {"text of the upper half", {"Caf\x82 \xB0\xDB\r\nline\rX\r\n", "", ""}, "Caf\xC3\xA9 \xE2\x96\x91\xE2\x96\x88\nline\rX\n"},
+      {"controls", {"\x1B[2J\x07\x08\x09\x01\x7F", "", ""}, "\xE2\x86\x90[2J\x07\x08\x09\xE2\x98\xBA\xE2\x8C\x82"},
+      {"line end at the buffer's end", {std::string(4095, 'a') + "\r\nb\r\n", "", ""}, std::string(4095, 'a') + "\nb\n"},
+      {"glyphs across the buffer's end", {std::string(5000, '\x82'), "", ""}, [] {
+         std::string letters;
+         for (int i = 0; i < 5000; ++i) letters += "\xC3\xA9";
+         return letters;
+       }()},
+  };
+  for (const char* name : {"C", "C.UTF-8"}) {
+    for (const Case& c : cases) {
+      Pipe out;
+      {
+        ScopedLocale locale(name);
+        Redirection redirected(1, out.write);
+        Host dos("", "");
+        Output(dos, c.sent.before);
+        OutputBar(dos, c.sent.bar);
+        Output(dos, c.sent.after);
+      }
+      out.CloseWrite();
+      EXPECT_EQ(out.Available(), c.written) << c.name << " under " << name;
+    }
   }
-  out.CloseWrite();
-  EXPECT_EQ(out.Available(), bytes + many);
 }
 
 TEST(HostConsole, TerminalShowsCp437GlyphsOnlyUnderAUtf8Locale) {
@@ -926,17 +963,19 @@ TEST(HostConsole, TerminalShowsCp437GlyphsOnlyUnderAUtf8Locale) {
     const char* shown;
   };
   // The names decide, whether or not such a locale is installed.
-  const Case cases[] = {{"C.UTF-8", "\xE2\x96\x91\xE2\x96\x88" "A\x08"},
-                        {"xx_YY.utf8", "\xE2\x96\x91\xE2\x96\x88" "A\x08"},
-                        {"C", "\xB0\xDB" "A\x08"},
-                        {"xx_YY.ISO-8859-1", "\xB0\xDB" "A\x08"}};
+  // The bar's bytes show on a terminal as the text does.
+  const Case cases[] = {{"C.UTF-8", "\xE2\x96\x91\xE2\x96\x88" "A\xE2\x96\x88\x08"},
+                        {"xx_YY.utf8", "\xE2\x96\x91\xE2\x96\x88" "A\xE2\x96\x88\x08"},
+                        {"C", "\xB0\xDB" "A\xDB\x08"},
+                        {"xx_YY.ISO-8859-1", "\xB0\xDB" "A\xDB\x08"}};
   for (const Case& c : cases) {
     Terminal terminal;
     {
       ScopedLocale locale(c.locale);
       Redirection redirected(1, terminal.slave);
       Host dos("", "");
-      Output(dos, "\xB0\xDB" "A\x08");
+      Output(dos, "\xB0\xDB" "A");
+      OutputBar(dos, "\xDB\x08");
     }
     EXPECT_EQ(terminal.Shown(), c.shown) << c.locale;
   }
@@ -960,15 +999,6 @@ TEST(HostConsole, TerminalGetsNoEscapeSequencesOnlyTheScreenControls) {
     }
     EXPECT_EQ(terminal.Shown(), c.shown) << c.locale;
   }
-  // Redirected, the bytes go out as they are.
-  Pipe out;
-  {
-    Redirection redirected(1, out.write);
-    Host dos("", "");
-    Output(dos, sent);
-  }
-  out.CloseWrite();
-  EXPECT_EQ(out.Available(), sent);
 }
 
 TEST(HostConsole, TerminateFlushesOutputAndEndsWithTheStatus) {
@@ -986,7 +1016,69 @@ TEST(HostConsole, TerminateFlushesOutputAndEndsWithTheStatus) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
-  EXPECT_EQ(out.Available(), "last words\r\n");
+  EXPECT_EQ(out.Available(), "last words\n");
+}
+
+// A signal that ends the program writes out what is buffered, before the process ends by it.
+TEST(HostConsole, AnEndingSignalWritesOutWhatIsBuffered) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    Pipe out;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // No core file for SIGQUIT.
+      rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      dup2(out.write, 1);
+      Host dos("", "");
+      Output(dos, "Finished. \r\n" + kExpandingLine.before);
+      OutputBar(dos, kExpandingLine.bar);
+      raise(signal);
+      _exit(0);
+    }
+    out.CloseWrite();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_EQ(out.Available(), "Finished. \nExpanding A.TXT ") << signal;
+  }
+}
+
+// A signal that comes while the console's write waits on a full pipe: once the pipe is read, every
+// byte the program gave the console arrives, and none twice.
+TEST(HostConsole, ASignalDuringAWaitingWriteShowsEveryByteOnce) {
+  Pipe out;
+  const int capacity = fcntl(out.read, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  std::string sent;
+  for (int line = 0; static_cast<int>(sent.size()) < capacity + 20000; ++line) {
+    sent += "line " + std::to_string(line) + "\n";
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out.write, 1);
+    Host dos("", "");
+    Output(dos, sent);
+    _exit(0);
+  }
+  out.CloseWrite();
+  int waiting = 0;
+  for (int i = 0; i < 5000 && waiting < capacity; ++i) {
+    ioctl(out.read, FIONREAD, &waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(waiting, capacity) << "the program never filled the pipe";
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(child, SIGTERM);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(out.read, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_GT(shown.size(), static_cast<size_t>(capacity)) << "what was buffered was lost";
+  EXPECT_EQ(shown, sent.substr(0, shown.size()));
 }
 
 TEST(HostKeyboard, RedirectedInputGivesOneByteAtATimeEchoedAndThenNoMore) {

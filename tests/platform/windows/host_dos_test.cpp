@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/windows/command_line.h"
+#include "platform/windows/host_console.h"
 
 namespace sfx {
 namespace {
@@ -235,6 +236,31 @@ TEST(WindowsCommandLine, ArgumentsBecomeTheCommandTailInCodePage437) {
     if (c.read == ArgumentsRead::kTail) {
       EXPECT_EQ(std::string(tail), c.tail);
     }
+  }
+}
+
+// Started from Explorer, the program has a console window to itself, which closes when it ends; from
+// cmd.exe or PowerShell the console is theirs too, and redirected, nobody reads the window.
+TEST(WindowsConsoleWindow, OnlyAWindowMadeForTheProgramAloneWaitsForAKey) {
+  struct Case {
+    DWORD processes;
+    bool window;
+    bool input;
+    bool output;
+    bool waits;
+  };
+  const Case cases[] = {
+      {1, true, true, true, true},     // started from Explorer
+      {2, true, true, true, false},    // started from a shell's console
+      {3, true, true, true, false},    // a shell started from another one
+      {1, false, true, true, false},   // a console without a window: nobody can press a key
+      {1, true, false, true, false},   // input redirected
+      {1, true, true, false, false},   // output redirected
+      {0, true, true, true, false},    // no console at all (GetConsoleProcessList failed)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WaitsBeforeTheWindowCloses(c.processes, c.window, c.input, c.output), c.waits)
+        << c.processes << " " << c.window << " " << c.input << " " << c.output;
   }
 }
 
