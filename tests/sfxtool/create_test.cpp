@@ -171,6 +171,35 @@ TEST_F(CreateTest, MakesNamesForLongAndTakenNamesAndSaysSo) {
   EXPECT_EQ(quiet.err, "");
 }
 
+std::vector<std::string> MemberNames(const Bytes& archive) {
+  std::vector<std::string> names;
+  for (const ArchiveMember& member : ReadArchive(archive).archive.members) {
+    names.push_back(member.header.name);
+  }
+  return names;
+}
+
+TEST_F(CreateTest, RenamesDeviceNamesAndUpperCasesAccentedLettersAsDos) {
+  const std::string accented = "\xC3\xBCn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9.txt";  // ünïcödé.txt
+  for (const std::string& name : {std::string("LPT1.txt"), std::string("con"), accented}) {
+    box_.Write(name, "x");
+  }
+  auto run = box_.Run({"create", "--archive-only", "r.arc", "LPT1.txt", "con", accented});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "sfxtool: LPT1.txt: stored as LPT1~1.TXT\nsfxtool: con: stored as CON~1\n");
+  EXPECT_EQ(MemberNames(ReadBytes(box_.Path("r.arc"))),
+            (std::vector<std::string>{"LPT1~1.TXT", "CON~1", "\x9AN" "IC\x99" "D\x90.TXT"}));
+
+  // A change of case is no renaming; a device name is refused.
+  auto strict = box_.Run({"create", "--strict-names", "--archive-only", "s.arc", accented});
+  EXPECT_EQ(strict.status, 0) << strict.err;
+  EXPECT_EQ(strict.err, "");
+  auto device = box_.Run({"create", "--strict-names", "--archive-only", "d.arc", "a.txt", "con"});
+  EXPECT_EQ(device.status, 2);
+  EXPECT_EQ(device.err, "sfxtool: con: its DOS name CON is that of a device, which the DOS and "
+                        "Windows stubs cannot write\n");
+}
+
 TEST_F(CreateTest, MakesTheSelfNameFromALongOutputName) {
   auto run = box_.Run({"create", "-m2", "setup program.exe", "a.txt", "b.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
