@@ -293,6 +293,46 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
   }
 }
 
+TEST_F(CreateTest, ReplacesOnlyAnEarlierOutputAndNeverAnInput) {
+  box_.Write("notes.txt", "notes");
+  std::filesystem::create_hard_link(box_.Path("a.txt"), box_.Path("same.txt"));
+  const RefusalCase cases[] = {
+      {{"create", "notes.txt", "a.txt"},  // OUT forgotten
+       "sfxtool: notes.txt: exists and is not an archive; give -f to replace it\n"},
+      {{"create", "a.txt", "a.txt"},
+       "sfxtool: a.txt: is both the output and an input; give another OUT\n"},
+      {{"create", "-f", "same.txt", "b.dat", "a.txt"},  // the same file by another name
+       "sfxtool: a.txt: is both the output and an input; give another OUT\n"},
+  };
+  std::set<std::string> before = box_.Files();
+  for (const RefusalCase& c : cases) {
+    auto run = box_.Run(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, c.message);
+  }
+  EXPECT_EQ(box_.Files(), before);
+  EXPECT_EQ(tool_test::ReadText(box_.Path("notes.txt")), "notes");
+  EXPECT_EQ(tool_test::ReadText(box_.Path("a.txt")), "hello\n");
+
+  // A build that runs twice replaces its own output, plain or self-extracting, without -f.
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(box_.Run({"create", "out.exe", "a.txt"}).status, 0);
+    EXPECT_EQ(box_.Run({"create", "--archive-only", "out.arc", "a.txt"}).status, 0);
+  }
+  auto forced = box_.Run({"create", "--force", "--archive-only", "notes.txt", "a.txt"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadBytes(box_.Path("notes.txt")), ReadBytes(box_.Path("out.arc")));
+}
+
+TEST_F(CreateTest, LeavesAnEarlierOutputInsideADirectoryOutOfTheMembers) {
+  box_.Write("tree/c.txt", "c");
+  ASSERT_EQ(box_.Run({"create", "-r", "--archive-only", "tree/out.arc", "tree"}).status, 0);
+  auto again = box_.Run({"create", "-r", "--archive-only", "tree/out.arc", "tree"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "sfxtool: tree/out.arc: the output, left out of the members\n");
+  EXPECT_EQ(MemberNames(ReadBytes(box_.Path("tree/out.arc"))), std::vector<std::string>{"C.TXT"});
+}
+
 TEST_F(CreateTest, KeepsAnExistingOutputWhenItFails) {
   box_.Write("out.exe", "previous");
   auto run = box_.Run({"create", "out.exe", "a.txt", "missing.txt"});

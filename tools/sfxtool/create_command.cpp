@@ -10,6 +10,7 @@
 #include "member_names.h"
 #include "method_names.h"
 #include "options.h"
+#include "output_check.h"
 #include "pack_options.h"
 #include "parallel_pack.h"
 #include "pack/archive_writer.h"
@@ -58,10 +59,13 @@ constexpr const char* kHelp =
     "                          a comment for the member NAME\n"
     "      --member-comment-file NAME=FILE\n"
     "                          a comment for the member NAME, read from FILE\n"
+    "  -f, --force             replace OUT even when it exists and is neither an archive nor\n"
+    "                          a self-extracting file (one of those is replaced without -f)\n"
     "  -q, --quiet             no progress display and no notices\n"
     "  -h, --help              show this help\n"
     "\n"
-    "Members are named by their files' base names in DOS 8.3 form, upper-cased. A file whose name\n"
+    "OUT must not be one of the FILEs; an earlier OUT found in a DIR is left out, with a\n"
+    "notice. Members are named by their files' base names in DOS 8.3 form, upper-cased. A file whose name\n"
     "is no 8.3 name, or is already taken, is stored under a name made from its own\n"
     "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT), and a notice says so;\n"
     "OUT's DOS name is made the same way. Comments name members by their stored names, in any\n"
@@ -74,7 +78,7 @@ const OptionDefinition kOptions[] = {
     {"recursive", 'r', false},   {"rename", 0, false},
     {"strict-names", 0, false},
     {"archive-only", 0, false},  {"stub", 0, true},
-    {"for", 0, true},
+    {"for", 0, true},            {"force", 'f', false},
     {"self-name", 0, true},      {"comment", 0, true},
     {"comment-file", 0, true},   {"member-comment", 0, true},
     {"member-comment-file", 0, true}, {"quiet", 'q', false},
@@ -150,7 +154,11 @@ std::vector<std::string> FilesBelow(const std::string& directory) {
   return files;
 }
 
-std::vector<std::string> ExpandOperands(std::span<const std::string> operands, bool recursive) {
+// An earlier output inside a directory is left out rather than refused: a build that runs twice
+// writes its archive where its files are.
+std::vector<std::string> ExpandOperands(std::span<const std::string> operands, bool recursive,
+                                        const std::string& outPath, bool notices) {
+  std::optional<FileIdentity> output = IdentityOf(outPath);
   std::vector<std::string> files;
   for (const std::string& operand : operands) {
     std::error_code error;
@@ -159,8 +167,13 @@ std::vector<std::string> ExpandOperands(std::span<const std::string> operands, b
       continue;
     }
     if (!recursive) throw ToolError(operand, "a directory; give -r to pack the files in it");
-    std::vector<std::string> below = FilesBelow(operand);
-    files.insert(files.end(), below.begin(), below.end());
+    for (const std::string& file : FilesBelow(operand)) {
+      if (output && IdentityOf(file) == output) {
+        if (notices) std::fprintf(stderr, "sfxtool: %s: the output, left out of the members\n", file.c_str());
+        continue;
+      }
+      files.push_back(file);
+    }
   }
   return files;
 }
@@ -291,9 +304,12 @@ int RunCreate(std::span<const std::string> args) {
   const std::vector<std::unique_ptr<Encoder>> encoders =
       ChooseEncoders(parsed, [&pool](std::span<const std::function<void()>> tasks) { pool.RunAll(tasks); });
   for (const auto& encoder : encoders) plan.encoders.push_back(encoder.get());
-  std::vector<InputFile> inputs =
-      NameInputs(ExpandOperands(std::span(parsed.operands).subspan(1), parsed.Has("recursive")), parsed);
+  std::vector<std::string> paths = ExpandOperands(std::span(parsed.operands).subspan(1),
+                                                  parsed.Has("recursive"), outPath,
+                                                  !parsed.Has("quiet"));
+  std::vector<InputFile> inputs = NameInputs(paths, parsed);
   if (inputs.empty()) throw ToolError("", "no files to pack");
+  CheckOutput(outPath, paths, parsed.Has("force"));
   const ArchiveComments comments = GatherComments(parsed, inputs);
   AtomicFileWriter out(outPath);
   if (!archiveOnly) {
