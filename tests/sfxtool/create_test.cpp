@@ -97,6 +97,17 @@ TEST_F(CreateTest, PacksWithTheChosenMethod) {
   EXPECT_EQ(archive[1], 3);
   EXPECT_EQ(Bytes(archive.begin() + 29, archive.end()),
             (Bytes{'z', 0x90, 100, 0x1A, 0x00, 0xFE, 0x00}));
+  EXPECT_EQ(run.err, "");
+
+  // A method that makes a member larger is kept, as asked, with a notice.
+  auto larger = box_.Run({"create", "--archive-only", "-m", "9", "l.arc", "a.txt"});
+  ASSERT_EQ(larger.status, 0) << larger.err;
+  std::vector<ArchiveMember> members = ReadArchive(ReadBytes(box_.Path("l.arc"))).archive.members;
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0].header.method, 9);
+  EXPECT_EQ(larger.err, "sfxtool: a.txt: method 9 (lzw) makes it larger: " +
+                            std::to_string(members[0].packed.size()) + " bytes packed, 6 stored\n");
+  EXPECT_EQ(box_.Run({"create", "-q", "--archive-only", "-m", "9", "q.arc", "a.txt"}).err, "");
 }
 
 TEST_F(CreateTest, BestKeepsTheSmallestPackingOfEachMemberAndStoresWhatDoesNotShrink) {
@@ -244,6 +255,10 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
       {{"create", "out.exe", "long-name.txt", "a.txt", "missing.txt"},
        "sfxtool: missing.txt: No such file or directory\n"},
       {{"create", "out.exe", "a.txt", "/dev/null"}, "sfxtool: /dev/null: not a regular file\n"},
+      {{"create", "--comment-file", "gone.txt", "out.exe", "missing.txt", "a.txt", "/dev/null",
+        "lost.txt"},
+       "sfxtool: missing.txt: No such file or directory\nsfxtool: /dev/null: not a regular file\n"
+       "sfxtool: lost.txt: No such file or directory\nsfxtool: gone.txt: No such file or directory\n"},
       {{"create", "--member-comment-file", "a.txt=gone.txt", "out.exe", "long-name.txt", "a.txt"},
        "sfxtool: gone.txt: No such file or directory\n"},
       {{"create", "out.exe", "a.txt", "big.bin"},

@@ -182,7 +182,6 @@ std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const P
   if (parsed.Has("rename") && parsed.Has("strict-names")) {
     throw ToolError("", "give --rename or --strict-names, not both");
   }
-  CheckInputs(paths);
   // Comment files are read after the packing; a missing one must not cost a long run first.
   std::vector<std::string> commentFiles = parsed.All("comment-file");
   for (const std::string& arg : parsed.All("member-comment-file")) {
@@ -190,7 +189,7 @@ std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const P
       commentFiles.push_back(arg.substr(equals + 1));
     }
   }
-  for (const std::string& file : commentFiles) ReadableFileSize(file);
+  CheckInputs(paths, commentFiles);
   std::vector<std::string> names =
       NameMembers(paths, parsed.Has("strict-names"), !parsed.Has("quiet"));
   std::vector<InputFile> inputs(paths.size());
@@ -259,7 +258,17 @@ void WriteArchiveTo(AtomicFileWriter& out, const std::string& outPath, const Pac
                        done, total);
   };
   try {
+    size_t delivered = 0;
     PackInOrder(inputs, plan, pool, [&](ArchiveMember member) {
+      // Only a method given with -m can leave a member larger than its stored form.
+      if (!quiet && member.packed.size() > member.header.expandedSize) {
+        progress.Clear();
+        std::fprintf(stderr, "sfxtool: %s: method %d (%s) makes it larger: %zu bytes packed, %u stored\n",
+                     inputs[delivered].path.c_str(), member.header.method,
+                     MethodWord(member.header.method).c_str(), member.packed.size(),
+                     static_cast<unsigned>(member.header.expandedSize));
+      }
+      ++delivered;
       out.Write(CheckedMemberHeader(member));
       out.Write(member.packed);
     }, show);
