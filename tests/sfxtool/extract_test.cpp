@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pack/archive_writer.h"
+#include "pack/encoder.h"
+#include "pack/pack_member.h"
 #include "pack/stub_image.h"
 #include "sfxtool/archive_fixture.h"
 #include "sfxtool/json_value.h"
@@ -117,6 +120,48 @@ TEST_F(ExtractCommand, ReportsADamagedMemberWithStatusOneAndKeepsTheOthers) {
   EXPECT_THAT(run.out, HasSubstr("CRC mismatch, file damaged."));
   EXPECT_EQ(box_.Files().count("out/README.TXT"), 0u);
   EXPECT_EQ(ReadText(box_.Path("out/DATA.BIN")), kMembers[1].second);
+}
+
+// The line of out that holds what, whole with its CR LF.
+std::string LineWith(const std::string& out, const std::string& what) {
+  size_t at = out.find(what);
+  if (at == std::string::npos) return "";
+  size_t start = out.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  return out.substr(start, out.find('\n', at) + 1 - start);
+}
+
+TEST_F(ExtractCommand, QuietKeepsTheQuestionsAndFailuresAndDropsCommentsAndFinishedMembers) {
+  auto encoder = MakeEncoder(2);
+  Archive archive;
+  archive.comment = "About\r\nthis archive";
+  for (const auto& [name, contents] : tool_test::NamedContents{
+           {"README.TXT", "mine?"}, {"DATA.BIN", "to be damaged"}, {"C.TXT", "fine"}}) {
+    archive.members.push_back(
+        PackMember(name, tool_test::kMemberStamp, Bytes(contents.begin(), contents.end()), *encoder));
+  }
+  archive.members[0].comment = "The first";
+  archive.members[2].comment = "";
+  Bytes bytes = WriteArchive(archive);
+  bytes[tool_test::PackedDataOffset(bytes, 1)] ^= 0x20;
+  WriteBytes(box_.Path("c.arc"), bytes);
+  box_.Write("out/README.TXT", "mine");
+  box_.Write("q/README.TXT", "mine");
+
+  auto full = box_.Run({"extract", "-n", "-d", "out", "c.arc"});
+  EXPECT_EQ(full.status, 1);
+  ASSERT_THAT(full.out, HasSubstr("About\r\nthis archive\r\n"));
+  ASSERT_THAT(full.out, HasSubstr("The first\r\n"));
+  ASSERT_THAT(full.out, HasSubstr("Finished. "));
+  std::string question = LineWith(full.out, " exists.  Overwrite it?");
+  std::string failure = LineWith(full.out, "CRC mismatch, file damaged.");
+  ASSERT_THAT(question, HasSubstr("README.TXT"));
+  ASSERT_THAT(failure, HasSubstr("Expanding DATA.BIN "));
+
+  auto quiet = box_.Run({"extract", "-q", "-n", "-d", "q", "c.arc"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, question + failure);
+  EXPECT_EQ(ReadText(box_.Path("q/C.TXT")), "fine");
 }
 
 TEST_F(ExtractCommand, RefusesBadUsageAndFilesWithoutAnArchive) {
