@@ -45,8 +45,9 @@ constexpr const char* kHelp =
     "      --max-bits N        method 8: the largest code width, 9 to 13 (default 13)\n"
     "  -r, --recursive         pack the files in each DIR and its subdirectories; the archive\n"
     "                          has no folders, so each becomes a member under its own name\n"
-    "      --strict-names      refuse files whose names are no 8.3 names or are taken, and\n"
-    "                          an OUT whose name is no 8.3 name, instead of renaming them\n"
+    "      --strict-names      refuse files whose names are no 8.3 names, are taken or are\n"
+    "                          a device's, and an OUT whose name is no 8.3 name, instead of\n"
+    "                          renaming them\n"
     "      --rename            the default; accepted for older scripts\n"
     "      --archive-only      write a plain archive, without the stub\n"
     "      --for PLATFORM      start OUT with the stub for linux, dos or windows (default:\n"
@@ -64,14 +65,15 @@ constexpr const char* kHelp =
     "  -q, --quiet             no progress display and no notices\n"
     "  -h, --help              show this help\n"
     "\n"
-    "OUT must not be one of the FILEs; an earlier OUT found in a DIR is left out, with a\n"
-    "notice. Members are named by their files' base names in DOS 8.3 form, upper-cased. A file whose name\n"
-    "is no 8.3 name, or is already taken, is stored under a name made from its own\n"
-    "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT), and a notice says so;\n"
-    "OUT's DOS name is made the same way. Comments name members by their stored names, in any\n"
-    "case. Comments are UTF-8 and are stored in code page 437 with CR LF line ends. A member holds\n"
-    "at most 30081023 bytes. Every FILE and comment file is checked before anything is\n"
-    "packed.\n";
+    "Members are named by their files' base names in DOS 8.3 form, upper-cased as DOS does in\n"
+    "code page 437, accented letters included. A file whose name is no 8.3 name, is already\n"
+    "taken or is a device's (CON, LPT1.TXT) is stored under a name made from its own\n"
+    "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT, con as CON~1), and a\n"
+    "notice says so; OUT's DOS name is made the same way. Comments name members by their stored\n"
+    "names, in any case. Comments are UTF-8 and are stored in code page 437 with CR LF line ends.\n"
+    "A member holds at most 30081023 bytes. Every FILE and comment file is checked before\n"
+    "anything is packed, and all that fail are reported. OUT must not be one of the FILEs; an\n"
+    "earlier OUT found in a DIR is left out, with a notice.\n";
 
 const OptionDefinition kOptions[] = {
     {"method", 'm', true},       {"max-bits", 0, true},
