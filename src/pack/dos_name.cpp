@@ -16,7 +16,23 @@ bool IsAllowedInName(uint8_t c) {
   return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
-char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// DOS's upper-case table for country 1, code page 437 (the one INT 21h function 6502h returns),
+// from 80h up to A4h; the bytes above stay as they are. It makes accented letters plain where the
+// code page has no capital for them (â to A), so the stored name is the one a DOS directory shows.
+constexpr uint8_t kUpperCaseFrom80h[] = {
+    0x80, 0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45, 0x49, 0x49,
+    0x49, 0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99, 0x4F, 0x55, 0x55, 0x59, 0x99,
+    0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0x41, 0x49, 0x4F, 0x55, 0xA5,
+};
+
+char ToUpperDos(char c) {
+  auto byte = static_cast<uint8_t>(c);
+  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
+  if (byte >= 0x80 && byte < 0x80 + sizeof kUpperCaseFrom80h) {
+    return static_cast<char>(kUpperCaseFrom80h[byte - 0x80]);
+  }
+  return c;
+}
 
 }  // namespace
 
@@ -36,7 +52,7 @@ std::string ToDosName(std::string_view utf8Name) {
     if (!IsAllowedInName(c)) {
       throw PackError(DescribeCodePoint(Cp437ToUnicode(c)) + " is not allowed in a DOS name");
     }
-    name[i] = ToUpperAscii(name[i]);
+    name[i] = ToUpperDos(name[i]);
   }
   return name;
 }
@@ -49,7 +65,7 @@ std::string DeriveDosName(std::string_view utf8Name,
   std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1, 3);
   std::erase(base, '.');
   for (std::string* part : {&base, &extension}) {
-    for (char& c : *part) c = IsAllowedInName(static_cast<uint8_t>(c)) ? ToUpperAscii(c) : '_';
+    for (char& c : *part) c = IsAllowedInName(static_cast<uint8_t>(c)) ? ToUpperDos(c) : '_';
   }
   if (base.empty()) base.push_back('_');
   base.resize(std::min<size_t>(base.size(), 8));

@@ -7,7 +7,7 @@
 
 namespace sfx {
 
-// The stored form of a UTF-8 name: code page 437, ASCII letters upper-cased. Throws PackError when
+// The stored form of a UTF-8 name: code page 437, upper-cased as DOS does for code page 437. Throws PackError when
 // the name does not fit 8.3 (1 to 8 characters, optionally a dot and 1 to 3 more) or holds a
 // character DOS does not allow in names.
 std::string ToDosName(std::string_view utf8Name);

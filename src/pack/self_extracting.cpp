@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "pack/archive_reader.h"
 #include "pack/little_endian.h"
 #include "pack/member_header.h"
 #include "pack/pack_error.h"
@@ -37,6 +38,7 @@ std::vector<uint8_t> MakeSelfExtracting(std::span<const uint8_t> stub, const std
 namespace {
 
 constexpr size_t kDosHeaderSize = 28;
+constexpr const char* kNeither = "neither an archive nor a self-extracting file";
 constexpr size_t kDosPageSize = 512;
 
 std::optional<MemberFields> HeaderAt(std::span<const uint8_t> file, size_t at) {
@@ -69,19 +71,44 @@ bool IsPlainName(const std::string& name) {
          });
 }
 
-// Any file can hold a 1Ah byte followed by bytes that pass the header test, so a header found by
-// scanning counts only with more evidence: a method this system packs with, a plain name, and
-// behind its packed data another header the stub accepts, the end marker or the end of the file.
-bool ScannedMemberAt(std::span<const uint8_t> file, size_t at) {
-  if (!MemberFitsAt(file, at)) return false;
-  MemberFields header = *HeaderAt(file, at);
-  uint8_t method = header.method;
-  if (method != 2 && method != 3 && (method < 8 || method > 11)) return false;
-  if (!IsPlainName(header.name)) return false;
-  size_t next = at + kMemberHeaderSize + header.packedSize;
-  if (next == file.size() || EndMarkerAt(file, next)) return true;
+enum class Candidate { kMember, kCutShort, kNone };
+
+// Any file can hold a 1Ah byte followed by bytes that pass the header test, so a header counts only
+// with more evidence: a method the caller allows, a plain name, and behind its packed data another
+// header the stub accepts, the end marker or the end of the file. A header with a plain name whose
+// member runs past the end of the file is told apart, as what is left of an archive.
+Candidate CandidateAt(std::span<const uint8_t> file, size_t at, bool (*allowsMethod)(uint8_t)) {
+  if (file.size() - at < 2 || file[at] != kHeaderMarker || !allowsMethod(file[at + 1])) {
+    return Candidate::kNone;
+  }
+  constexpr size_t kNameEnd = 2 + kStoredNameSize;
+  if (file.size() - at < kNameEnd) return Candidate::kNone;
+  const uint8_t* nameField = &file[at + 2];
+  const uint8_t* nameEnd = std::find(nameField, nameField + kStoredNameSize, 0);
+  if (!IsPlainName(std::string(nameField, nameEnd))) return Candidate::kNone;
+  auto header = HeaderAt(file, at);
+  if (!header) return Candidate::kCutShort;
+  if (!IsAcceptedMember(*header)) return Candidate::kNone;
+  if (header->packedSize > file.size() - at - kMemberHeaderSize) return Candidate::kCutShort;
+  size_t next = at + kMemberHeaderSize + header->packedSize;
+  if (next == file.size() || EndMarkerAt(file, next)) return Candidate::kMember;
   auto following = HeaderAt(file, next);
-  return following && IsAcceptedMember(*following);
+  return following && IsAcceptedMember(*following) ? Candidate::kMember : Candidate::kNone;
+}
+
+// The methods this system packs with: the evidence a header met by scanning must show.
+bool IsPackedMethod(uint8_t method) { return method == 2 || method == 3 || (method >= 8 && method <= 11); }
+
+// Every method the header test passes: an archive may begin with a member the stub refuses.
+bool IsMemberMethod(uint8_t method) { return method >= 1 && method <= 11; }
+
+// A file that begins with 1Ah holds an archive only on the evidence a scanned header needs, or when
+// it is an empty archive: the end marker with nothing or records that read cleanly behind it.
+Candidate PlainArchiveStart(std::span<const uint8_t> file) {
+  if (EndMarkerAt(file, 0)) {
+    return ReadArchive(file).damage.empty() ? Candidate::kMember : Candidate::kNone;
+  }
+  return CandidateAt(file, 0, IsMemberMethod);
 }
 
 // The end of the load image by the executable header's page count and the bytes used in its last
@@ -99,7 +126,13 @@ std::optional<size_t> DosImageEnd(std::span<const uint8_t> file) {
 }  // namespace
 
 LocatedArchive LocateArchive(std::span<const uint8_t> file) {
-  if (!file.empty() && file[0] == kHeaderMarker) return {0, ArchiveKind::kPlain};
+  // A plain archive cut short is still taken as one, so that the commands report what is left of
+  // it. A file that begins with 1Ah and fails is not searched further: a plain archive damaged
+  // behind its first member must not pass for the stretch that a search would find in it.
+  if (!file.empty() && file[0] == kHeaderMarker) {
+    if (PlainArchiveStart(file) == Candidate::kNone) throw PackError(kNeither);
+    return {0, ArchiveKind::kPlain};
+  }
   // A member may hold a stub of its own, so only the first tag counts, and it must be the only one
   // in front of the archive it points to.
   auto first = std::search(file.begin(), file.end(), kStubFieldsTag.begin(), kStubFieldsTag.end());
@@ -117,9 +150,9 @@ LocatedArchive LocateArchive(std::span<const uint8_t> file) {
     return {*imageEnd, ArchiveKind::kDosExecutable};
   }
   for (size_t at = 0; at < file.size(); ++at) {
-    if (ScannedMemberAt(file, at)) return {at, ArchiveKind::kFoundByHeader};
+    if (CandidateAt(file, at, IsPackedMethod) == Candidate::kMember) return {at, ArchiveKind::kFoundByHeader};
   }
-  throw PackError("neither an archive nor a self-extracting file");
+  throw PackError(kNeither);
 }
 
 }  // namespace sfx

@@ -35,12 +35,14 @@ struct LocatedArchive {
   ArchiveKind kind = ArchiveKind::kPlain;
 };
 
-// Where the archive in a file begins, tried in this order: at 0 when the first byte is 1Ah; at
-// ArchiveOffset when the fields tag is there; at the end of a DOS executable's image when a member
-// header or the end marker is there; else at the first member header of method 2, 3 or 8 to 11
-// with a name of 1 to 12 printable bytes and a NUL, whose packed data fits in the file and is
-// followed by another valid header, the end marker or the end of the file. Throws DamageError when a stub's ArchiveOffset points nowhere, and PackError when no
-// archive is found.
+// Where the archive in a file begins, tried in this order: at 0 when the file begins with a member
+// header of method 1 to 11 with a name of 1 to 12 printable bytes and a NUL, followed by another
+// valid header, the end marker or the end of the file (or cut short by the end of the file), or
+// with the end marker and nothing or cleanly read records behind it; at ArchiveOffset when the
+// fields tag is there; at the end of a DOS executable's image when a member header or the end
+// marker is there; else at the first member header of method 2, 3 or 8 to 11 that passes the test
+// at 0 and whose packed data fits in the file. Throws DamageError when a stub's ArchiveOffset
+// points nowhere, and PackError when no archive is found.
 LocatedArchive LocateArchive(std::span<const uint8_t> file);
 
 }  // namespace sfx

@@ -170,6 +170,53 @@ TEST(SelfExtracting, CountsAScannedHeaderOnlyWithAPlausibleMethodNameAndFollower
   EXPECT_EQ(LocateArchive(program).kind, ArchiveKind::kDosExecutable);
 }
 
+// A compiled terminfo entry: its magic 1Ah 01h, then the section sizes and the names, which read
+// as a header of method 1 with the name "I" but an expanded size made of text.
+Bytes TerminfoShape() {
+  Bytes file = {0x1A, 0x01, 0x49, 0x00, 0x1D, 0x00, 0x1F, 0x00, 0x69, 0x01, 0x19, 0x04};
+  const std::string names = "Eterm|Eterm-color|Eterm with xterm-style color support";
+  file.insert(file.end(), names.begin(), names.end());
+  file.resize(200, 0x01);
+  return file;
+}
+
+TEST(SelfExtracting, TakesAFileThatBeginsWith1AhAsAnArchiveOnlyOnTheEvidence) {
+  Bytes cut = kArchive;
+  cut.resize(30);  // the member's packed data cut short
+  Bytes refused = kArchive;
+  refused[1] = 5;  // a method the stub refuses still makes a header
+  Bytes strayComment = {0x1A, 0x00, 0xFE, 0x01, 1, 0, 2, 0, 0, 0, 'h', 'i', 0xFE, 0x00};
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"a member and the end marker", kArchive, true},
+      {"a member of method 5", refused, true},
+      {"a member cut short", cut, true},
+      {"a header cut short behind its name", Bytes(kArchive.begin(), kArchive.begin() + 20), true},
+      {"the end marker alone", {0x1A, 0x00}, true},
+      {"the end marker and the end record", {0x1A, 0x00, 0xFE, 0x00}, true},
+      {"a terminfo entry", TerminfoShape(), false},
+      {"1Ah and text", {0x1A, 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, false},
+      {"the end marker and text", {0x1A, 0x00, 't', 'e', 'x', 't'}, false},
+      {"the end marker and a comment for a member it lacks", strayComment, false},
+      {"method 12", Behind({0x1A, 0x0C}, Bytes(kArchive.begin() + 2, kArchive.end())), false},
+      {"a name that begins with a control byte", Behind({0x1A, 0x02, 0x01}, Bytes(kArchive.begin() + 3, kArchive.end())), false},
+      {"text behind the first member", Behind(Bytes(kArchive.begin(), kArchive.end() - 2), {'t', 'x'}), false},
+  };
+  for (const Case& c : cases) {
+    if (c.plain) {
+      LocatedArchive located = LocateArchive(c.file);
+      EXPECT_EQ(located.kind, ArchiveKind::kPlain) << c.what;
+      EXPECT_EQ(located.offset, 0u) << c.what;
+    } else {
+      EXPECT_THROW(LocateArchive(c.file), PackError) << c.what;
+    }
+  }
+}
+
 TEST(SelfExtracting, RefusesFilesThatAreNeitherAndOffsetsThatPointNowhere) {
   EXPECT_THROW(LocateArchive(Bytes{}), PackError);
   EXPECT_THROW(LocateArchive(Bytes{'M', 'Z', 0, 0}), PackError);

@@ -76,5 +76,37 @@ TEST(AttachCommand, RefusesAnythingButAWholePlainArchive) {
   EXPECT_EQ(box.Files(), (std::set<std::string>{"plain.arc", "cut.arc", "text.txt", "sfx.exe"}));
 }
 
+TEST(AttachCommand, ReplacesOnlyAnEarlierOutputAndNeverItsArchive) {
+  ToolSandbox box;
+  WriteBytes(box.Path("plain.arc"), kArchive);
+  box.Write("notes.txt", "notes");
+  std::filesystem::create_hard_link(box.Path("plain.arc"), box.Path("link.arc"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"attach", "plain.arc", "plain.arc"},
+       "sfxtool: plain.arc: is both the output and an input; give another OUT\n"},
+      {{"attach", "-f", "plain.arc", "link.arc"},
+       "sfxtool: plain.arc: is both the output and an input; give another OUT\n"},
+      {{"attach", "plain.arc", "notes.txt"},
+       "sfxtool: notes.txt: exists and is not an archive; give -f to replace it\n"},
+  };
+  for (const Case& c : cases) {
+    auto run = box.Run(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, c.message);
+  }
+  EXPECT_EQ(ReadBytes(box.Path("plain.arc")), kArchive);
+  EXPECT_EQ(tool_test::ReadText(box.Path("notes.txt")), "notes");
+
+  // An earlier self-extracting file is replaced as it stands; anything else with -f.
+  for (int run = 0; run < 2; ++run) EXPECT_EQ(box.Run({"attach", "plain.arc", "sfx.exe"}).status, 0);
+  EXPECT_EQ(box.Run({"attach", "--force", "plain.arc", "notes.txt"}).status, 0);
+  Bytes replaced = ReadBytes(box.Path("notes.txt"));
+  EXPECT_EQ(ReadSelfName(replaced, *FindStubFields(replaced)), "NOTES.TXT");
+}
+
 }  // namespace
 }  // namespace sfx

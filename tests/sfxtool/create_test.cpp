@@ -97,6 +97,17 @@ TEST_F(CreateTest, PacksWithTheChosenMethod) {
   EXPECT_EQ(archive[1], 3);
   EXPECT_EQ(Bytes(archive.begin() + 29, archive.end()),
             (Bytes{'z', 0x90, 100, 0x1A, 0x00, 0xFE, 0x00}));
+  EXPECT_EQ(run.err, "");
+
+  // A method that makes a member larger is kept, as asked, with a notice.
+  auto larger = box_.Run({"create", "--archive-only", "-m", "9", "l.arc", "a.txt"});
+  ASSERT_EQ(larger.status, 0) << larger.err;
+  std::vector<ArchiveMember> members = ReadArchive(ReadBytes(box_.Path("l.arc"))).archive.members;
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0].header.method, 9);
+  EXPECT_EQ(larger.err, "sfxtool: a.txt: method 9 (lzw) makes it larger: " +
+                            std::to_string(members[0].packed.size()) + " bytes packed, 6 stored\n");
+  EXPECT_EQ(box_.Run({"create", "-q", "--archive-only", "-m", "9", "q.arc", "a.txt"}).err, "");
 }
 
 TEST_F(CreateTest, BestKeepsTheSmallestPackingOfEachMemberAndStoresWhatDoesNotShrink) {
@@ -171,6 +182,35 @@ TEST_F(CreateTest, MakesNamesForLongAndTakenNamesAndSaysSo) {
   EXPECT_EQ(quiet.err, "");
 }
 
+std::vector<std::string> MemberNames(const Bytes& archive) {
+  std::vector<std::string> names;
+  for (const ArchiveMember& member : ReadArchive(archive).archive.members) {
+    names.push_back(member.header.name);
+  }
+  return names;
+}
+
+TEST_F(CreateTest, RenamesDeviceNamesAndUpperCasesAccentedLettersAsDos) {
+  const std::string accented = "\xC3\xBCn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9.txt";  // ünïcödé.txt
+  for (const std::string& name : {std::string("LPT1.txt"), std::string("con"), accented}) {
+    box_.Write(name, "x");
+  }
+  auto run = box_.Run({"create", "--archive-only", "r.arc", "LPT1.txt", "con", accented});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "sfxtool: LPT1.txt: stored as LPT1~1.TXT\nsfxtool: con: stored as CON~1\n");
+  EXPECT_EQ(MemberNames(ReadBytes(box_.Path("r.arc"))),
+            (std::vector<std::string>{"LPT1~1.TXT", "CON~1", "\x9AN" "IC\x99" "D\x90.TXT"}));
+
+  // A change of case is no renaming; a device name is refused.
+  auto strict = box_.Run({"create", "--strict-names", "--archive-only", "s.arc", accented});
+  EXPECT_EQ(strict.status, 0) << strict.err;
+  EXPECT_EQ(strict.err, "");
+  auto device = box_.Run({"create", "--strict-names", "--archive-only", "d.arc", "a.txt", "con"});
+  EXPECT_EQ(device.status, 2);
+  EXPECT_EQ(device.err, "sfxtool: con: its DOS name CON is that of a device, which the DOS and "
+                        "Windows stubs cannot write\n");
+}
+
 TEST_F(CreateTest, MakesTheSelfNameFromALongOutputName) {
   auto run = box_.Run({"create", "-m2", "setup program.exe", "a.txt", "b.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -215,6 +255,10 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
       {{"create", "out.exe", "long-name.txt", "a.txt", "missing.txt"},
        "sfxtool: missing.txt: No such file or directory\n"},
       {{"create", "out.exe", "a.txt", "/dev/null"}, "sfxtool: /dev/null: not a regular file\n"},
+      {{"create", "--comment-file", "gone.txt", "out.exe", "missing.txt", "a.txt", "/dev/null",
+        "lost.txt"},
+       "sfxtool: missing.txt: No such file or directory\nsfxtool: /dev/null: not a regular file\n"
+       "sfxtool: lost.txt: No such file or directory\nsfxtool: gone.txt: No such file or directory\n"},
       {{"create", "--member-comment-file", "a.txt=gone.txt", "out.exe", "long-name.txt", "a.txt"},
        "sfxtool: gone.txt: No such file or directory\n"},
       {{"create", "out.exe", "a.txt", "big.bin"},
@@ -262,6 +306,46 @@ TEST_F(CreateTest, RefusesBadInputWithAMessageAndLeavesNoOutput) {
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(box_.Files(), before) << c.message;
   }
+}
+
+TEST_F(CreateTest, ReplacesOnlyAnEarlierOutputAndNeverAnInput) {
+  box_.Write("notes.txt", "notes");
+  std::filesystem::create_hard_link(box_.Path("a.txt"), box_.Path("same.txt"));
+  const RefusalCase cases[] = {
+      {{"create", "notes.txt", "a.txt"},  // OUT forgotten
+       "sfxtool: notes.txt: exists and is not an archive; give -f to replace it\n"},
+      {{"create", "a.txt", "a.txt"},
+       "sfxtool: a.txt: is both the output and an input; give another OUT\n"},
+      {{"create", "-f", "same.txt", "b.dat", "a.txt"},  // the same file by another name
+       "sfxtool: a.txt: is both the output and an input; give another OUT\n"},
+  };
+  std::set<std::string> before = box_.Files();
+  for (const RefusalCase& c : cases) {
+    auto run = box_.Run(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, c.message);
+  }
+  EXPECT_EQ(box_.Files(), before);
+  EXPECT_EQ(tool_test::ReadText(box_.Path("notes.txt")), "notes");
+  EXPECT_EQ(tool_test::ReadText(box_.Path("a.txt")), "hello\n");
+
+  // A build that runs twice replaces its own output, plain or self-extracting, without -f.
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(box_.Run({"create", "out.exe", "a.txt"}).status, 0);
+    EXPECT_EQ(box_.Run({"create", "--archive-only", "out.arc", "a.txt"}).status, 0);
+  }
+  auto forced = box_.Run({"create", "--force", "--archive-only", "notes.txt", "a.txt"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadBytes(box_.Path("notes.txt")), ReadBytes(box_.Path("out.arc")));
+}
+
+TEST_F(CreateTest, LeavesAnEarlierOutputInsideADirectoryOutOfTheMembers) {
+  box_.Write("tree/c.txt", "c");
+  ASSERT_EQ(box_.Run({"create", "-r", "--archive-only", "tree/out.arc", "tree"}).status, 0);
+  auto again = box_.Run({"create", "-r", "--archive-only", "tree/out.arc", "tree"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "sfxtool: tree/out.arc: the output, left out of the members\n");
+  EXPECT_EQ(MemberNames(ReadBytes(box_.Path("tree/out.arc"))), std::vector<std::string>{"C.TXT"});
 }
 
 TEST_F(CreateTest, KeepsAnExistingOutputWhenItFails) {

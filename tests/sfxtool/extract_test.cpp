@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pack/archive_writer.h"
+#include "pack/encoder.h"
+#include "pack/pack_member.h"
 #include "pack/stub_image.h"
 #include "sfxtool/archive_fixture.h"
 #include "sfxtool/json_value.h"
@@ -140,13 +143,56 @@ TEST_F(ExtractCommand, ReportsADamagedMemberWithStatusOneAndKeepsTheOthers) {
 TEST_F(ExtractCommand, ReportsBytesThatAreNoHeaderWithStatusOneAndExtractsTheMembersAround) {
   Bytes archive = tool_test::PlainArchive(kMembers);
   const Bytes garbage = {'j', 'u', 'n', 'k', '!'};
-  archive.insert(archive.begin() + static_cast<ptrdiff_t>(tool_test::PackedDataOffset(archive, 1) - 29),
-                 garbage.begin(), garbage.end());
+  // Before the end marker: the first member and the header behind it hold up, so it is an archive.
+  const size_t endMarker = tool_test::PackedDataOffset(archive, 1) + kMembers[1].second.size();
+  archive.insert(archive.begin() + static_cast<ptrdiff_t>(endMarker), garbage.begin(), garbage.end());
   WriteBytes(box_.Path("bad.arc"), archive);
   auto run = box_.Run({"extract", "-d", "out", "bad.arc"});
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.out, HasSubstr("Warning!  Encountered bad archive header!\nSkipped 5 bytes.\n"));
   ExpectMembersIn("out");
+}
+
+// The line of out that holds what, whole with its CR LF.
+std::string LineWith(const std::string& out, const std::string& what) {
+  size_t at = out.find(what);
+  if (at == std::string::npos) return "";
+  size_t start = out.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  return out.substr(start, out.find('\n', at) + 1 - start);
+}
+
+TEST_F(ExtractCommand, QuietKeepsTheQuestionsAndFailuresAndDropsCommentsAndFinishedMembers) {
+  auto encoder = MakeEncoder(2);
+  Archive archive;
+  archive.comment = "About\r\nthis archive";
+  for (const auto& [name, contents] : tool_test::NamedContents{
+           {"README.TXT", "mine?"}, {"DATA.BIN", "to be damaged"}, {"C.TXT", "fine"}}) {
+    archive.members.push_back(
+        PackMember(name, tool_test::kMemberStamp, Bytes(contents.begin(), contents.end()), *encoder));
+  }
+  archive.members[0].comment = "The first";
+  archive.members[2].comment = "";
+  Bytes bytes = WriteArchive(archive);
+  bytes[tool_test::PackedDataOffset(bytes, 1)] ^= 0x20;
+  WriteBytes(box_.Path("c.arc"), bytes);
+  box_.Write("out/README.TXT", "mine");
+  box_.Write("q/README.TXT", "mine");
+
+  auto full = box_.Run({"extract", "-n", "-d", "out", "c.arc"});
+  EXPECT_EQ(full.status, 1);
+  ASSERT_THAT(full.out, HasSubstr("About\nthis archive\n"));
+  ASSERT_THAT(full.out, HasSubstr("The first\n"));
+  ASSERT_THAT(full.out, HasSubstr("Finished. "));
+  std::string question = LineWith(full.out, " exists.  Overwrite it?");
+  std::string failure = LineWith(full.out, "CRC mismatch, file damaged.");
+  ASSERT_THAT(question, HasSubstr("README.TXT"));
+  ASSERT_THAT(failure, HasSubstr("Expanding DATA.BIN "));
+
+  auto quiet = box_.Run({"extract", "-q", "-n", "-d", "q", "c.arc"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, question + failure);
+  EXPECT_EQ(ReadText(box_.Path("q/C.TXT")), "fine");
 }
 
 TEST_F(ExtractCommand, RefusesBadUsageAndFilesWithoutAnArchive) {

@@ -164,6 +164,12 @@ TEST(ListCommand, RefusesFilesItCannotUse) {
   // of control bytes, packed data that fit) but nothing an archive would have behind them.
   box.Write("magic.db", std::string("data\x1A\x04\x01\x02", 8) + std::string(11, '\0') +
                             std::string("\x04\0\0\0\0\0\0\0\0\0\x04\0\0\0more data", 23));
+  // The shape of a compiled terminfo entry: 1Ah 01h, then sizes and names that read as a header of
+  // method 1 named "I" whose expanded size is text.
+  box.Write("xterm", std::string("\x1A\x01I\0\x1D\0\x1F\0i\x01\x19\x04", 12) +
+                         "Eterm|Eterm-color|Eterm with xterm-style color support" +
+                         std::string(40, '\x01'));
+  box.Write("hello", "\x1Ahello world");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -172,6 +178,11 @@ TEST(ListCommand, RefusesFilesItCannotUse) {
       {{"list", "text.txt"}, "sfxtool: text.txt: neither an archive nor a self-extracting file\n"},
       {{"list", "magic.db"}, "sfxtool: magic.db: neither an archive nor a self-extracting file\n"},
       {{"test", "magic.db"}, "sfxtool: magic.db: neither an archive nor a self-extracting file\n"},
+      {{"list", "xterm"}, "sfxtool: xterm: neither an archive nor a self-extracting file\n"},
+      {{"test", "xterm"}, "sfxtool: xterm: neither an archive nor a self-extracting file\n"},
+      {{"extract", "xterm"}, "sfxtool: xterm: neither an archive nor a self-extracting file\n"},
+      {{"list", "hello"}, "sfxtool: hello: neither an archive nor a self-extracting file\n"},
+      {{"extract", "hello"}, "sfxtool: hello: neither an archive nor a self-extracting file\n"},
       {{"list", "missing"}, "sfxtool: missing: No such file or directory\n"},
       {{"list", "."}, "sfxtool: .: not a regular file\n"},
       {{"list"}, "sfxtool: list needs one FILE (see sfxtool list --help)\n"},
@@ -181,6 +192,26 @@ TEST(ListCommand, RefusesFilesItCannotUse) {
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// Compiled terminfo entries begin with 1Ah, as a plain archive does, and are found on most systems.
+TEST(ListCommand, RefusesTheTerminfoEntriesOfThisMachine) {
+  std::vector<std::filesystem::path> entries;
+  for (const char* root : {"/usr/share/terminfo", "/lib/terminfo"}) {
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator walk(root, error), end;
+         !error && walk != end; walk.increment(error)) {
+      if (walk->is_regular_file(error)) entries.push_back(walk->path());
+    }
+  }
+  if (entries.empty()) GTEST_SKIP() << "no terminfo entries in /usr/share/terminfo or /lib/terminfo";
+  ToolSandbox box;
+  for (const auto& entry : entries) {
+    auto run = box.Run({"list", entry.string()});
+    EXPECT_EQ(run.status, 2) << entry;
+    EXPECT_EQ(run.err, "sfxtool: " + entry.string() +
+                           ": neither an archive nor a self-extracting file\n");
   }
 }
 

@@ -59,12 +59,16 @@ TEST_F(TestCommand, FailsMembersTheWalkCannotExpandAndDamageAroundThem) {
   EXPECT_EQ(run.err, "sfxtool: t.arc: B.DAT: packed data cut short, 100 of 5003 bytes\n");
 
   // A member header broken: the walk passes over it to the next one, and the archive is damaged.
-  Bytes broken = tool_test::PlainArchive(kMembers);
-  broken[tool_test::PackedDataOffset(broken, 1) - 29] = 0x1B;
+  tool_test::NamedContents four = kMembers;
+  four.emplace_back("D", "d");
+  Bytes broken = tool_test::PlainArchive(four);
+  size_t brokenAt = tool_test::PackedDataOffset(broken, 2) - 29;
+  broken[brokenAt] = 0x1B;
   auto skipped = Test(broken);
   EXPECT_EQ(skipped.status, 1);
-  EXPECT_EQ(skipped.out, "ok      A.TXT\nok      C\n");
-  EXPECT_EQ(skipped.err, "sfxtool: t.arc: bad member header at offset 35, skipped 5032 bytes\n");
+  EXPECT_EQ(skipped.out, "ok      A.TXT\nok      B.DAT\nok      D\n");
+  EXPECT_EQ(skipped.err, "sfxtool: t.arc: bad member header at offset " + std::to_string(brokenAt) +
+                             ", skipped 29 bytes\n");
 }
 
 TEST_F(TestCommand, RefusesWhatHoldsNoArchive) {

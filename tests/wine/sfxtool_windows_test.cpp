@@ -124,5 +124,23 @@ TEST(SfxtoolOnWindows, MakesWindowsSelfExtractingFilesByDefault) {
   EXPECT_EQ(test::ReadFile(folder.path() + "/out/A.TXT"), "the first file\r\n");
 }
 
+// The download as a user unpacks it: sfxtool.exe finds every platform's stub beside itself.
+TEST(SfxtoolOnWindows, TheDownloadMakesSelfExtractingFilesForEveryPlatform) {
+  test::TempDir folder;
+  Prepare(folder.path());
+  test::ProcessResult unpacked =
+      test::RunProcess({"unzip", "-q", SFX_WINDOWS_ZIP, "-d", "download"}, folder.path());
+  ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
+  const std::vector<std::string> tool = {"wine", folder.path() + "/download/sfxtool.exe"};
+  const std::pair<const char*, const char*> platforms[] = {
+      {"dos", "MZ"}, {"linux", "\x7F" "ELF"}, {"windows", "MZ"}};
+  for (const auto& [platform, magic] : platforms) {
+    const std::string out = std::string(platform) + ".exe";
+    const ToolRun made = RunTool(tool, {"create", "-q", "--for", platform, out, "a.txt"}, folder.path());
+    EXPECT_EQ(made.status, 0) << platform << made.err;
+    EXPECT_EQ(test::ReadFile(folder.path() + "/" + out).substr(0, 4).find(magic), 0u) << platform;
+  }
+}
+
 }  // namespace
 }  // namespace sfx

@@ -4,6 +4,7 @@
 #include "file_io.h"
 #include "member_names.h"
 #include "options.h"
+#include "output_check.h"
 #include "pack/archive_reader.h"
 #include "pack/pack_error.h"
 #include "pack/self_extracting.h"
@@ -15,7 +16,8 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: sfxtool attach [OPTION]... ARCHIVE OUT\n"
-    "Writes the self-extracting file OUT: the stub followed by the archive ARCHIVE.\n"
+    "Writes the self-extracting file OUT: the stub followed by the archive ARCHIVE, which OUT\n"
+    "must not be.\n"
     "\n"
     "      --for PLATFORM      start OUT with the stub for linux, dos or windows (default:\n"
     "                          the platform sfxtool runs on)\n"
@@ -23,12 +25,15 @@ constexpr const char* kHelp =
     "      --self-name NAME    the DOS name OUT is shipped under (default: OUT's own name,\n"
     "                          made into an 8.3 name as create does, with a notice)\n"
     "      --strict-names      refuse an OUT whose own name is no 8.3 name\n"
+    "  -f, --force             replace OUT even when it exists and is neither an archive nor\n"
+    "                          a self-extracting file (one of those is replaced without -f)\n"
     "  -q, --quiet             no notices\n"
     "  -h, --help              show this help\n";
 
 const OptionDefinition kOptions[] = {
     {"stub", 0, true},          {"for", 0, true},    {"self-name", 0, true},
-    {"strict-names", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}};
+    {"strict-names", 0, false}, {"force", 'f', false}, {"quiet", 'q', false},
+    {"help", 'h', false}};
 
 // An archive whose stub would stop at damage is refused rather than shipped.
 void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {
@@ -63,6 +68,7 @@ int RunAttach(std::span<const std::string> args) {
                                         parsed.Has("strict-names"), !parsed.Has("quiet"));
   std::vector<uint8_t> archive = ReadWholeFile(archivePath);
   CheckArchive(archivePath, archive);
+  CheckOutput(outPath, {archivePath}, parsed.Has("force"));
   WriteFileAtomically(outPath, MakeSelfExtracting(stub, selfName, archive), 0755);
   return kExitSuccess;
 }

@@ -10,6 +10,7 @@
 #include "member_names.h"
 #include "method_names.h"
 #include "options.h"
+#include "output_check.h"
 #include "pack_options.h"
 #include "parallel_pack.h"
 #include "pack/archive_writer.h"
@@ -44,8 +45,9 @@ constexpr const char* kHelp =
     "      --max-bits N        method 8: the largest code width, 9 to 13 (default 13)\n"
     "  -r, --recursive         pack the files in each DIR and its subdirectories; the archive\n"
     "                          has no folders, so each becomes a member under its own name\n"
-    "      --strict-names      refuse files whose names are no 8.3 names or are taken, and\n"
-    "                          an OUT whose name is no 8.3 name, instead of renaming them\n"
+    "      --strict-names      refuse files whose names are no 8.3 names, are taken or are\n"
+    "                          a device's, and an OUT whose name is no 8.3 name, instead of\n"
+    "                          renaming them\n"
     "      --rename            the default; accepted for older scripts\n"
     "      --archive-only      write a plain archive, without the stub\n"
     "      --for PLATFORM      start OUT with the stub for linux, dos or windows (default:\n"
@@ -58,23 +60,27 @@ constexpr const char* kHelp =
     "                          a comment for the member NAME\n"
     "      --member-comment-file NAME=FILE\n"
     "                          a comment for the member NAME, read from FILE\n"
+    "  -f, --force             replace OUT even when it exists and is neither an archive nor\n"
+    "                          a self-extracting file (one of those is replaced without -f)\n"
     "  -q, --quiet             no progress display and no notices\n"
     "  -h, --help              show this help\n"
     "\n"
-    "Members are named by their files' base names in DOS 8.3 form, upper-cased. A file whose name\n"
-    "is no 8.3 name, or is already taken, is stored under a name made from its own\n"
-    "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT), and a notice says so;\n"
-    "OUT's DOS name is made the same way. Comments name members by their stored names, in any\n"
-    "case. Comments are UTF-8 and are stored in code page 437 with CR LF line ends. A member holds\n"
-    "at most 30081023 bytes. Every FILE and comment file is checked before anything is\n"
-    "packed.\n";
+    "Members are named by their files' base names in DOS 8.3 form, upper-cased as DOS does in\n"
+    "code page 437, accented letters included. A file whose name is no 8.3 name, is already\n"
+    "taken or is a device's (CON, LPT1.TXT) is stored under a name made from its own\n"
+    "(\"Long File Name.text\" as LONG_FIL.TEX, a second a.txt as A~1.TXT, con as CON~1), and a\n"
+    "notice says so; OUT's DOS name is made the same way. Comments name members by their stored\n"
+    "names, in any case. Comments are UTF-8 and are stored in code page 437 with CR LF line ends.\n"
+    "A member holds at most 30081023 bytes. Every FILE and comment file is checked before\n"
+    "anything is packed, and all that fail are reported. OUT must not be one of the FILEs; an\n"
+    "earlier OUT found in a DIR is left out, with a notice.\n";
 
 const OptionDefinition kOptions[] = {
     {"method", 'm', true},       {"max-bits", 0, true},
     {"recursive", 'r', false},   {"rename", 0, false},
     {"strict-names", 0, false},
     {"archive-only", 0, false},  {"stub", 0, true},
-    {"for", 0, true},
+    {"for", 0, true},            {"force", 'f', false},
     {"self-name", 0, true},      {"comment", 0, true},
     {"comment-file", 0, true},   {"member-comment", 0, true},
     {"member-comment-file", 0, true}, {"quiet", 'q', false},
@@ -150,7 +156,11 @@ std::vector<std::string> FilesBelow(const std::string& directory) {
   return files;
 }
 
-std::vector<std::string> ExpandOperands(std::span<const std::string> operands, bool recursive) {
+// An earlier output inside a directory is left out rather than refused: a build that runs twice
+// writes its archive where its files are.
+std::vector<std::string> ExpandOperands(std::span<const std::string> operands, bool recursive,
+                                        const std::string& outPath, bool notices) {
+  std::optional<FileIdentity> output = IdentityOf(outPath);
   std::vector<std::string> files;
   for (const std::string& operand : operands) {
     std::error_code error;
@@ -159,8 +169,13 @@ std::vector<std::string> ExpandOperands(std::span<const std::string> operands, b
       continue;
     }
     if (!recursive) throw ToolError(operand, "a directory; give -r to pack the files in it");
-    std::vector<std::string> below = FilesBelow(operand);
-    files.insert(files.end(), below.begin(), below.end());
+    for (const std::string& file : FilesBelow(operand)) {
+      if (output && IdentityOf(file) == output) {
+        if (notices) std::fprintf(stderr, "sfxtool: %s: the output, left out of the members\n", file.c_str());
+        continue;
+      }
+      files.push_back(file);
+    }
   }
   return files;
 }
@@ -169,7 +184,6 @@ std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const P
   if (parsed.Has("rename") && parsed.Has("strict-names")) {
     throw ToolError("", "give --rename or --strict-names, not both");
   }
-  CheckInputs(paths);
   // Comment files are read after the packing; a missing one must not cost a long run first.
   std::vector<std::string> commentFiles = parsed.All("comment-file");
   for (const std::string& arg : parsed.All("member-comment-file")) {
@@ -177,7 +191,7 @@ std::vector<InputFile> NameInputs(const std::vector<std::string>& paths, const P
       commentFiles.push_back(arg.substr(equals + 1));
     }
   }
-  for (const std::string& file : commentFiles) ReadableFileSize(file);
+  CheckInputs(paths, commentFiles);
   std::vector<std::string> names =
       NameMembers(paths, parsed.Has("strict-names"), !parsed.Has("quiet"));
   std::vector<InputFile> inputs(paths.size());
@@ -246,7 +260,17 @@ void WriteArchiveTo(AtomicFileWriter& out, const std::string& outPath, const Pac
                        done, total);
   };
   try {
+    size_t delivered = 0;
     PackInOrder(inputs, plan, pool, [&](ArchiveMember member) {
+      // Only a method given with -m can leave a member larger than its stored form.
+      if (!quiet && member.packed.size() > member.header.expandedSize) {
+        progress.Clear();
+        std::fprintf(stderr, "sfxtool: %s: method %d (%s) makes it larger: %zu bytes packed, %u stored\n",
+                     inputs[delivered].path.c_str(), member.header.method,
+                     MethodWord(member.header.method).c_str(), member.packed.size(),
+                     static_cast<unsigned>(member.header.expandedSize));
+      }
+      ++delivered;
       out.Write(CheckedMemberHeader(member));
       out.Write(member.packed);
     }, show);
@@ -291,9 +315,12 @@ int RunCreate(std::span<const std::string> args) {
   const std::vector<std::unique_ptr<Encoder>> encoders =
       ChooseEncoders(parsed, [&pool](std::span<const std::function<void()>> tasks) { pool.RunAll(tasks); });
   for (const auto& encoder : encoders) plan.encoders.push_back(encoder.get());
-  std::vector<InputFile> inputs =
-      NameInputs(ExpandOperands(std::span(parsed.operands).subspan(1), parsed.Has("recursive")), parsed);
+  std::vector<std::string> paths = ExpandOperands(std::span(parsed.operands).subspan(1),
+                                                  parsed.Has("recursive"), outPath,
+                                                  !parsed.Has("quiet"));
+  std::vector<InputFile> inputs = NameInputs(paths, parsed);
   if (inputs.empty()) throw ToolError("", "no files to pack");
+  CheckOutput(outPath, paths, parsed.Has("force"));
   const ArchiveComments comments = GatherComments(parsed, inputs);
   AtomicFileWriter out(outPath);
   if (!archiveOnly) {

@@ -9,6 +9,7 @@
 #include "platform/host_dos.h"
 #include "platform/tool_platform.h"
 #include "progress_line.h"
+#include "quiet_walk_dos.h"
 #include "read_progress_dos.h"
 #include "startup/stub_main.h"
 #include "tool_error.h"
@@ -25,7 +26,8 @@ constexpr const char* kHelp =
     "  -d, --directory DIR     extract into DIR, made when it is missing (default: here)\n"
     "  -o, --overwrite         replace existing files without asking\n"
     "  -n, --no-overwrite      never replace an existing file\n"
-    "  -q, --quiet             no progress display\n"
+    "  -q, --quiet             only the questions and the failures: no progress display, no\n"
+    "                          comments, no lines of members expanded without fault\n"
     "  -h, --help              show this help\n"
     "\n"
     "Exit status: 0 every member extracted and its CRC matched, 1 a member failed,\n"
@@ -85,8 +87,9 @@ int RunExtract(std::span<const std::string> args) {
     ReadProgressDos reading(host, progress, "sfxtool: extracting " + file.path,
                             file.Archive().size());
     NeverOverwriteDos declining(reading);
-    Dos& dos = neverOverwrite ? static_cast<Dos&>(declining) : reading;
-    walkStatus = StubMain(dos, file.Fields());
+    Dos& answering = neverOverwrite ? static_cast<Dos&>(declining) : reading;
+    QuietWalkDos quiet(answering);
+    walkStatus = StubMain(parsed.Has("quiet") ? static_cast<Dos&>(quiet) : answering, file.Fields());
   }
   std::fflush(stdout);
   ReportStoppedWalk(file.path, walkStatus);

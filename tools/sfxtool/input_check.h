@@ -7,8 +7,10 @@
 
 namespace sfx {
 
-// Every input can be opened for reading, is a regular file and fits in a member. Throws ToolError
-// naming the first file that does not.
-void CheckInputs(const std::vector<std::string>& paths);
+// Every member file can be opened for reading, is a regular file and fits in a member, and every
+// other file (a comment file) can be read. Throws one ToolError naming every file that fails, a line
+// for each.
+void CheckInputs(const std::vector<std::string>& memberFiles,
+                 const std::vector<std::string>& otherFiles);
 
 }  // namespace sfx

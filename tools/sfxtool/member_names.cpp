@@ -7,6 +7,7 @@
 #include "pack/cp437.h"
 #include "pack/dos_name.h"
 #include "pack/pack_error.h"
+#include "platform/device_names.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -19,7 +20,8 @@ void Notice(const std::string& path, const std::string& what, const std::string&
 
 }  // namespace
 
-// Names that fit are handed out first, so that a made name never takes one a later file has as its
+// Device names (CON, LPT1.TXT) count as taken: the stubs that write through DOS or Windows would
+// send the member to the device. Names that fit are handed out first, so that a made name never takes one a later file has as its
 // own.
 std::vector<std::string> NameMembers(const std::vector<std::string>& paths, bool strict,
                                      bool notices) {
@@ -35,10 +37,17 @@ std::vector<std::string> NameMembers(const std::vector<std::string>& paths, bool
       unnamed.push_back(i);
       continue;
     }
+    if (IsWindowsDeviceName(names[i].c_str())) {
+      refusals.emplace_back(paths[i], "its DOS name " + Cp437ToUtf8(names[i]) +
+                                          " is that of a device, which the DOS and Windows stubs "
+                                          "cannot write");
+      unnamed.push_back(i);
+      continue;
+    }
     auto [earlier, added] = pathByName.emplace(names[i], paths[i]);
     if (!added) {
       refusals.emplace_back(paths[i],
-                            "its DOS name " + names[i] + " is also that of " + earlier->second);
+                            "its DOS name " + Cp437ToUtf8(names[i]) + " is also that of " + earlier->second);
       unnamed.push_back(i);
     }
   }
@@ -53,7 +62,7 @@ std::vector<std::string> NameMembers(const std::vector<std::string>& paths, bool
   for (size_t i : unnamed) {
     try {
       names[i] = DeriveDosName(BaseName(paths[i]), [&](const std::string& name) {
-        return pathByName.count(name) != 0;
+        return pathByName.count(name) != 0 || IsWindowsDeviceName(name.c_str());
       });
     } catch (const PackError& error) {
       throw ToolError(paths[i], error.what());

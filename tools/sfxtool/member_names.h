@@ -8,7 +8,7 @@
 namespace sfx {
 
 // The DOS name of each file, in the order given. A file whose name is no 8.3 name, or whose 8.3 name
-// an earlier file has, is given a name made from its own, with a notice on standard error when
+// an earlier file has, or that names a device under DOS or Windows (CON, LPT1.TXT), is given a name made from its own, with a notice on standard error when
 // notices is set; with strict, such files are refused instead, all of them in one ToolError.
 std::vector<std::string> NameMembers(const std::vector<std::string>& paths, bool strict,
                                      bool notices);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,17 @@ std::string Utf8Of(const std::filesystem::path& path);
 std::string OwnExecutablePath();
 
 bool PathExists(const std::string& path);
+
+// What makes a file the same file under any of its paths: device and inode, or on Windows the
+// volume's serial number and the file's index.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file path names; nullopt when there is none to be learnt.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // The characters that end a directory part of a path: "/", and on Windows also "\\" and ":".
 const char* PathSeparators();

@@ -1,5 +1,6 @@
 #include "platform/tool_platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,12 @@ std::string OwnExecutablePath() {
 const char* PathSeparators() { return "/"; }
 
 bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
 
 void ChangeDirectory(const std::string& path) {
   if (chdir(path.c_str()) != 0) throw ToolError(path, std::strerror(errno));

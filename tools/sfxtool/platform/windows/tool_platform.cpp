@@ -36,6 +36,18 @@ bool PathExists(const std::string& path) {
   return GetFileAttributesW(WidePathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  HANDLE file = CreateFileW(WidePathOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
 void ChangeDirectory(const std::string& path) {
   if (!SetCurrentDirectoryW(WideFromUtf8(path).c_str())) throw ToolError(path, SystemMessage(GetLastError()));
 }
