@@ -13,7 +13,7 @@ using test::Finished;
 using test::StubRun;
 
 TEST(ArchiveWalk, ExtractsEveryMemberWithItsDateAndTime) {
-  test::MemberSpec second;
+  test::TestMember second;
   second.name = "B.BIN";
   second.packed = second.expanded = Bytes(std::string("\x00\x01\x02", 3));
   second.date = 0x3021;

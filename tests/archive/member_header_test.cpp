@@ -15,7 +15,7 @@ MemberHeader HeaderFrom(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> HeaderWith(uint8_t method, uint32_t packed, uint32_t expanded) {
-  test::MemberSpec member;
+  test::TestMember member;
   member.method = method;
   std::vector<uint8_t> bytes = test::MemberHeaderBytes(member);
   for (int i = 0; i < 4; ++i) {

@@ -2,6 +2,7 @@
 
 #include "console/ask_yes_no.h"
 #include "console/error_report.h"
+#include "console/exit_status.h"
 #include "console/print.h"
 #include "platform/fake/fake_dos.h"
 
@@ -35,10 +36,37 @@ TEST_F(ConsoleTest, ErrorTableMatchesTheLowByteAndSetsStatusSeven) {
   for (auto [code, text] : cases) {
     FakeDos fresh;
     RunContext each(fresh, StubFields{});
-    each.exitStatus = 7;
     ReportDosError(each, code);
     EXPECT_EQ(fresh.Console(), text) << code;
-    EXPECT_EQ(each.exitStatus, 7);
+    EXPECT_EQ(each.exitStatus, 7) << code;
+  }
+}
+
+// The exit status only rises: 1 and 2 are set only over a lower status, 7 is stored over any.
+TEST_F(ConsoleTest, ExitStatusRisesToOneAndTwoAndIsSetToSeven) {
+  enum class Failure { kMember, kMemory, kDos };
+  struct StatusCase {
+    uint8_t before;
+    Failure failure;
+    uint8_t after;
+  };
+  const StatusCase cases[] = {
+      {0, Failure::kMember, 1}, {1, Failure::kMember, 1}, {2, Failure::kMember, 2}, {7, Failure::kMember, 7},
+      {0, Failure::kMemory, 2}, {1, Failure::kMemory, 2}, {2, Failure::kMemory, 2}, {7, Failure::kMemory, 7},
+      {0, Failure::kDos, 7},    {1, Failure::kDos, 7},    {2, Failure::kDos, 7},    {7, Failure::kDos, 7},
+      // Stored, not raised: a status above it would fall to it.
+      {9, Failure::kDos, 7},
+  };
+  for (const StatusCase& c : cases) {
+    FakeDos fresh;
+    RunContext each(fresh, StubFields{});
+    each.exitStatus = c.before;
+    switch (c.failure) {
+      case Failure::kMember: RaiseExitStatus(each, kStatusMemberFailed); break;
+      case Failure::kMemory: RaiseExitStatus(each, kStatusNoMemory); break;
+      case Failure::kDos: ReportDosError(each, 101); break;
+    }
+    EXPECT_EQ(each.exitStatus, c.after) << int(c.before) << " then failure " << int(c.failure);
   }
 }
 

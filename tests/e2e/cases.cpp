@@ -335,7 +335,7 @@ void Refusing(std::vector<E2eCase>& cases) {
 // A member that fails its CRC leaves the file it was to replace as it was, time included (the
 // member's own time is another).
 void DamagedReplacement(std::vector<E2eCase>& cases) {
-  test::MemberSpec damaged;
+  test::TestMember damaged;
   damaged.name = "DATA.BIN";
   damaged.packed = damaged.expanded = Bytes("new bytes");
   damaged.crcOverride = 0x1234;
@@ -356,7 +356,7 @@ void DamagedReplacement(std::vector<E2eCase>& cases) {
 // of the file, not stay in the packed data, where these bytes read as an end marker followed by a
 // damaged record.
 void HugePackedSize(std::vector<E2eCase>& cases) {
-  test::MemberSpec huge;
+  test::TestMember huge;
   huge.name = "HUGE.BIN";
   huge.packed = {0x1A, 0x00, 'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c', 'o', 'r', 'd'};
   huge.expanded = huge.packed;
@@ -378,7 +378,7 @@ void HugePackedSize(std::vector<E2eCase>& cases) {
 // members inside them are lost. A member of a method the program does not know is refused, and the
 // walk goes on after both.
 void DamagedArchive(std::vector<E2eCase>& cases) {
-  test::MemberSpec unknown;
+  test::TestMember unknown;
   unknown.method = 5;
   unknown.name = "C.TXT";
   unknown.packed = unknown.expanded = Bytes("c");
@@ -454,7 +454,7 @@ void HostileNames(std::vector<E2eCase>& cases) {
       {"CodePage437", "\x82T\x90.TXT", "", "\x82T\x90.TXT", "\xC3\xA9T\xC3\x89.TXT", {Difference::kUnicodeNames}},
   };
   for (const NameCase& c : names) {
-    test::MemberSpec member;
+    test::TestMember member;
     member.name = c.stored;
     member.packed = member.expanded = Bytes("data");
     E2eCase run = {
@@ -493,7 +493,7 @@ void WindowsNames(std::vector<E2eCase>& cases) {
       {"DeviceWithExtension", "NUL.TXT", "Could not open out\\NUL.TXT\r\n", ""},
   };
   for (const NameCase& c : names) {
-    test::MemberSpec member;
+    test::TestMember member;
     member.name = c.stored;
     member.packed = member.expanded = Bytes("data");
     E2eCase run = {

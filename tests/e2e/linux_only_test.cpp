@@ -64,8 +64,8 @@ class LinuxOnlyRun : public ::testing::Test {
 
 // About 30 MB, near the largest expanded size a header may give, from 236 KB of run coding: long
 // enough to be caught in the middle.
-test::MemberSpec LargeRunMember(const std::string& name) {
-  test::MemberSpec member;
+test::TestMember LargeRunMember(const std::string& name) {
+  test::TestMember member;
   member.method = 3;
   member.name = name;
   member.packed = {'A'};
@@ -289,7 +289,7 @@ TEST_F(LinuxOnlyRun, AFullDiskEndsTheRunWithStatusSevenAndNoPartialFile) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   std::vector<uint8_t> data(1 << 20);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + i / 997);
-  test::MemberSpec packed = LargeRunMember("RUNS.BIN");
+  test::TestMember packed = LargeRunMember("RUNS.BIN");
   for (const std::vector<uint8_t>& archive :
        {ArchiveBuilder().Stored("DATA.BIN", data).Stored("B.TXT", Bytes("b")).EndMarker().bytes(),
         ArchiveBuilder().Member(packed).Stored("B.TXT", Bytes("b")).EndMarker().bytes()}) {
@@ -303,7 +303,7 @@ TEST_F(LinuxOnlyRun, AFullDiskEndsTheRunWithStatusSevenAndNoPartialFile) {
 
 // A member that fails, by its CRC or on a full disk, leaves the file it was to replace as it was.
 TEST_F(LinuxOnlyRun, AFailedReplacementLeavesTheOldFile) {
-  test::MemberSpec damaged;
+  test::TestMember damaged;
   damaged.name = "DATA.BIN";
   damaged.packed = damaged.expanded = Bytes("new bytes");
   damaged.crcOverride = 0x1234;

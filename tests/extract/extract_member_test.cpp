@@ -71,7 +71,7 @@ TEST(ExtractMember, AFailedMemberLeavesTheFileItWasToReplace) {
   for (const FailureCase c : {FailureCase{Failure::kCrcMismatch, 1}, FailureCase{Failure::kDiskFull, 7},
                               FailureCase{Failure::kWriteError, 7}}) {
     SCOPED_TRACE(static_cast<int>(c.failure));
-    test::MemberSpec member;
+    test::TestMember member;
     member.name = "A.BIN";
     member.packed = member.expanded = data;
     if (c.failure == Failure::kCrcMismatch) member.crcOverride = 0x1234;
@@ -95,13 +95,13 @@ TEST(ExtractMember, AReplacedFileTakesTheMembersBytesAndTime) {
   stub.dos.AddFile("A.TXT", Bytes("old"), false, 0x1234, 0x5678);
   EXPECT_EQ(stub.Run(), 0);
   EXPECT_EQ(stub.dos.FileBytes("A.TXT"), Bytes("new"));
-  EXPECT_EQ(stub.dos.FileDate("A.TXT"), test::MemberSpec{}.date);
+  EXPECT_EQ(stub.dos.FileDate("A.TXT"), test::TestMember{}.date);
   EXPECT_EQ(stub.dos.FileNames(), (std::vector<std::string>{"A.TXT", "SFX.EXE"}));
 }
 
 TEST(ExtractMember, UnsupportedMethodsAreRefusedAndFailTheRun) {
   for (uint8_t method : {uint8_t{1}, uint8_t{4}, uint8_t{5}, uint8_t{7}}) {
-    test::MemberSpec member;
+    test::TestMember member;
     member.method = method;
     member.packed = Bytes("zz");
     StubRun stub(ArchiveBuilder().Member(member).Stored("B.TXT", Bytes("b")).EndMarker().bytes());
@@ -149,7 +149,7 @@ TEST(ExtractMember, StoredNamesThatCannotBeUsedAsTheyStand) {
       {"", "Member without a usable name, skipped.\r\n", "", 1},
   };
   for (const NameCase& c : cases) {
-    test::MemberSpec member;
+    test::TestMember member;
     member.name = c.stored;
     member.packed = member.expanded = Bytes("x");
     StubRun stub(ArchiveBuilder().Member(member).EndMarker().bytes(), "OUT");
@@ -178,7 +178,7 @@ TEST(ExtractMember, BytesTheSystemsNamesRefuseBecomeUnderscores) {
                    Finished("A_"), "A_"},
   };
   for (const NameCase& c : cases) {
-    test::MemberSpec member;
+    test::TestMember member;
     member.name = c.stored;
     member.packed = member.expanded = Bytes("x");
     StubRun stub(ArchiveBuilder().Member(member).EndMarker().bytes());

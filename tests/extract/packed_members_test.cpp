@@ -35,8 +35,8 @@ std::vector<uint8_t> Sample(size_t size, uint32_t seed) {
   return data;
 }
 
-test::MemberSpec Packed(uint8_t method, const std::string& name, const std::vector<uint8_t>& data) {
-  test::MemberSpec member;
+test::TestMember Packed(uint8_t method, const std::string& name, const std::vector<uint8_t>& data) {
+  test::TestMember member;
   member.method = method;
   member.name = name;
   member.expanded = data;
@@ -68,7 +68,7 @@ TEST(PackedMembers, DamagedPackedDataEndsAsACrcMismatchAndLeavesNoFile) {
   for (uint8_t method : PackedMethods()) {
     if (method == 2) continue;
     const std::vector<uint8_t> data = Sample(20000, method);
-    test::MemberSpec member = Packed(method, "M.BIN", data);
+    test::TestMember member = Packed(method, "M.BIN", data);
     for (size_t at = 0; at < member.packed.size(); at += member.packed.size() / 7 + 1) member.packed[at] ^= 0x5A;
     StubRun stub(ArchiveBuilder().Member(member).Member(Packed(method, "N.BIN", data)).EndMarker().bytes());
     EXPECT_EQ(stub.Run(), 1) << int{method};
@@ -94,7 +94,7 @@ TEST(PackedMembers, WithTheSmallestOutputBufferEveryWriteCarriesWhatTheRuleAllow
   for (uint8_t method : PackedMethods()) {
     if (method == 2) continue;
     const std::vector<uint8_t> data = Sample(100000, 77 + method);
-    test::MemberSpec member = Packed(method, "M.BIN", data);
+    test::TestMember member = Packed(method, "M.BIN", data);
     std::vector<uint8_t> archive = ArchiveBuilder().Member(member).EndMarker().bytes();
 
     FakeDos dos;
@@ -129,14 +129,14 @@ namespace {
 
 TEST(PackedMembers, Method8MaxBitsByte) {
   const std::vector<uint8_t> data = Sample(3000, 8);
-  test::MemberSpec good = Packed(8, "GOOD.BIN", data);
+  test::TestMember good = Packed(8, "GOOD.BIN", data);
   struct MaxBitsCase {
     uint8_t maxBits;
     std::string message;
   };
   for (const MaxBitsCase& c : {MaxBitsCase{14, "Packed with too many bits (14)\r\n"},
                                MaxBitsCase{255, "Packed with too many bits (255)\r\n"}}) {
-    test::MemberSpec member = good;
+    test::TestMember member = good;
     member.name = "M.BIN";
     member.packed[0] = c.maxBits;
     StubRun stub(ArchiveBuilder().Member(member).Member(good).EndMarker().bytes());
@@ -147,7 +147,7 @@ TEST(PackedMembers, Method8MaxBitsByte) {
 }
 
 TEST(PackedMembers, Method8WithNoPackedDataNeverReadsTheNextHeader) {
-  test::MemberSpec empty;
+  test::TestMember empty;
   empty.method = 8;
   empty.name = "M.BIN";
   StubRun stub(ArchiveBuilder().Member(empty).Stored("B.TXT", test::Bytes("b")).EndMarker().bytes());
@@ -157,11 +157,11 @@ TEST(PackedMembers, Method8WithNoPackedDataNeverReadsTheNextHeader) {
 }
 
 TEST(PackedMembers, Method3CarriesTheLastPlainByteToTheNextMember) {
-  test::MemberSpec first;
+  test::TestMember first;
   first.method = 3;
   first.name = "A.BIN";
   first.packed = first.expanded = {'x', 'A'};
-  test::MemberSpec second;
+  test::TestMember second;
   second.method = 3;
   second.name = "B.BIN";
   second.packed = {0x90, 0x05};

@@ -20,7 +20,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t value) {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::vector<uint8_t> MemberHeaderBytes(const MemberSpec& member) {
+std::vector<uint8_t> MemberHeaderBytes(const TestMember& member) {
   std::vector<uint8_t> out(2 + 13);
   out[0] = 0x1A;
   out[1] = member.method;
@@ -34,14 +34,14 @@ std::vector<uint8_t> MemberHeaderBytes(const MemberSpec& member) {
 }
 
 ArchiveBuilder& ArchiveBuilder::Stored(const std::string& name, const std::vector<uint8_t>& data) {
-  MemberSpec member;
+  TestMember member;
   member.name = name;
   member.packed = data;
   member.expanded = data;
   return Member(member);
 }
 
-ArchiveBuilder& ArchiveBuilder::Member(const MemberSpec& member) {
+ArchiveBuilder& ArchiveBuilder::Member(const TestMember& member) {
   std::vector<uint8_t> header = MemberHeaderBytes(member);
   bytes_.insert(bytes_.end(), header.begin(), header.end());
   bytes_.insert(bytes_.end(), member.packed.begin(), member.packed.end());

@@ -10,7 +10,7 @@ namespace sfx::test {
 
 std::vector<uint8_t> Bytes(const std::string& text);
 
-struct MemberSpec {
+struct TestMember {
   uint8_t method = 2;
   std::string name = "A.TXT";
   std::vector<uint8_t> packed;
@@ -24,7 +24,7 @@ class ArchiveBuilder {
  public:
   // A stored member.
   ArchiveBuilder& Stored(const std::string& name, const std::vector<uint8_t>& data);
-  ArchiveBuilder& Member(const MemberSpec& member);
+  ArchiveBuilder& Member(const TestMember& member);
   ArchiveBuilder& Raw(const std::vector<uint8_t>& bytes);
   ArchiveBuilder& EndMarker();
   ArchiveBuilder& Record(uint8_t type, uint16_t index, const std::vector<uint8_t>& data);
@@ -36,6 +36,6 @@ class ArchiveBuilder {
   std::vector<uint8_t> bytes_;
 };
 
-std::vector<uint8_t> MemberHeaderBytes(const MemberSpec& member);
+std::vector<uint8_t> MemberHeaderBytes(const TestMember& member);
 
 }  // namespace sfx::test
