@@ -322,7 +322,10 @@ DosResult HostDos::Open(const char* path, uint8_t accessMode) {
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
   HANDLE handle = CreateFileW(host.text, access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {DosErrorFromWindows(GetLastError()), 0};
-  if (!IsDiskFile(handle)) {
+  FileIdentity identity;
+  DWORD attributes = 0;
+  if (!IsDiskFile(handle) || !IdentityOf(handle, identity, &attributes) ||
+      (access != GENERIC_READ && (attributes & FILE_ATTRIBUTE_READONLY))) {
     CloseHandle(handle);
     return {kDosAccessDenied, 0};
   }
@@ -383,6 +386,9 @@ DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
 DosResult HostDos::Delete(const char* path) {
   WidePath host;
   if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  // Read-only is checked here, as in Open: not every host refuses it of itself (wine run by root).
+  const DWORD attributes = GetFileAttributesW(host.text);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return {kDosAccessDenied, 0};
   if (!DeleteFileW(host.text)) return {DosErrorFromWindows(GetLastError()), 0};
   return {};
 }
