@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -62,11 +63,16 @@ class DosLayer {
   bool started_ = false;
 };
 
-using DosLayerFactory = std::unique_ptr<DosLayer> (*)();
+struct DosLayerFactory {
+  const char* name;
+  std::unique_ptr<DosLayer> (*make)();
+};
+// How the test names show a layer.
+inline void PrintTo(const DosLayerFactory& factory, std::ostream* out) { *out << factory.name; }
 
 class DosContract : public ::testing::TestWithParam<DosLayerFactory> {
  protected:
-  void SetUp() override { layer_ = GetParam()(); }
+  void SetUp() override { layer_ = GetParam().make(); }
   void TearDown() override { layer_.reset(); }
 
   DosLayer& layer() { return *layer_; }

@@ -51,7 +51,7 @@ class FakeLayer final : public DosLayer {
 
 std::unique_ptr<DosLayer> MakeFakeLayer() { return std::make_unique<FakeLayer>(); }
 
-INSTANTIATE_TEST_SUITE_P(Fake, DosContract, ::testing::Values(&MakeFakeLayer));
+INSTANTIATE_TEST_SUITE_P(Fake, DosContract, ::testing::Values(DosLayerFactory{"fake", &MakeFakeLayer}));
 
 }  // namespace
 }  // namespace sfx

@@ -85,7 +85,7 @@ class LinuxLayer final : public DosLayer {
 
 std::unique_ptr<DosLayer> MakeLinuxLayer() { return std::make_unique<LinuxLayer>(); }
 
-INSTANTIATE_TEST_SUITE_P(Linux, DosContract, ::testing::Values(&MakeLinuxLayer));
+INSTANTIATE_TEST_SUITE_P(Linux, DosContract, ::testing::Values(DosLayerFactory{"linux", &MakeLinuxLayer}));
 
 }  // namespace
 }  // namespace sfx

@@ -79,7 +79,7 @@ class WindowsLayer final : public DosLayer {
 
 std::unique_ptr<DosLayer> MakeWindowsLayer() { return std::make_unique<WindowsLayer>(); }
 
-INSTANTIATE_TEST_SUITE_P(Windows, DosContract, ::testing::Values(&MakeWindowsLayer));
+INSTANTIATE_TEST_SUITE_P(Windows, DosContract, ::testing::Values(DosLayerFactory{"windows", &MakeWindowsLayer}));
 
 }  // namespace
 }  // namespace sfx
