@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/conventional_memory.h"
+#include "platform/dos_date_time.h"
 #include "platform/linux/host_console.h"
 #include "platform/linux/host_interrupt.h"
 #include "platform/linux/host_padded_write.h"
@@ -81,17 +82,11 @@ void PutWord(uint8_t* at, uint16_t value) {
 }
 
 // The DOS date and time of a host time, in local time as DOS keeps it.
-void ToDosDateTime(time_t when, uint16_t& date, uint16_t& time) {
+DosDateTime ToDosDateTime(time_t when) {
   tm local = {};
   localtime_r(&when, &local);
-  if (local.tm_year < 80) {
-    date = (1 << 5) | 1;  // 1 January 1980, the earliest DOS date
-    time = 0;
-    return;
-  }
-  int years = local.tm_year - 80 > 127 ? 127 : local.tm_year - 80;
-  date = static_cast<uint16_t>(years << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return DosDateTimeOf({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec});
 }
 
 }  // namespace
@@ -266,10 +261,9 @@ DosResult HostDos::FindFirst(const char* path, uint16_t) {
   uint8_t* area = state_->transferArea;
   std::memset(area, 0, kFindAreaSize);
   area[21] = IsReadOnly(status) ? 0x01 : 0x20;  // read-only, or archive as on a freshly written file
-  uint16_t date, time;
-  ToDosDateTime(status.st_mtime, date, time);
-  PutWord(area + 22, time);
-  PutWord(area + 24, date);
+  const DosDateTime stamp = ToDosDateTime(status.st_mtime);
+  PutWord(area + 22, stamp.time);
+  PutWord(area + 24, stamp.date);
   uint32_t size = status.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(status.st_size);
   for (int i = 0; i < 4; ++i) area[26 + i] = static_cast<uint8_t>(size >> (8 * i));
   // The name as the program asked for it, upper case as DOS reports names.
@@ -492,13 +486,14 @@ DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t
 DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
+  const CalendarTime fields = CalendarTimeOf({date, time});
   tm local = {};
-  local.tm_year = (date >> 9) + 80;
-  local.tm_mon = ((date >> 5) & 0x0F) - 1;
-  local.tm_mday = date & 0x1F;
-  local.tm_hour = time >> 11;
-  local.tm_min = (time >> 5) & 0x3F;
-  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_year = fields.year - 1900;
+  local.tm_mon = fields.month - 1;
+  local.tm_mday = fields.day;
+  local.tm_hour = fields.hour;
+  local.tm_min = fields.minute;
+  local.tm_sec = fields.second;
   local.tm_isdst = -1;  // DOS times carry no daylight-saving flag: let the zone decide
   time_t when = mktime(&local);
   if (when == -1) return {kDosGeneralFailure, 0};

@@ -542,6 +542,30 @@ TEST_F(HostDosDateTime, DateAndTimeAreLocalTimeOfTheZone) {
   }
 }
 
+// A file time outside the years DOS knows is found as the nearest moment it holds.
+TEST_F(HostDosDateTime, FileTimesOutsideTheDosYearsAreFoundAsTheNearestMoment) {
+  ScopedTimeZone zone("UTC");
+  struct Case {
+    time_t modified;
+    uint16_t date, time;
+  };
+  const Case cases[] = {
+      {0, 0x0021, 0x0000},                                        // 1970: 1980-01-01 00:00:00
+      {5000000000, static_cast<uint16_t>(127 << 9 | 12 << 5 | 31),  // 2128: 2107-12-31 23:59:58
+       static_cast<uint16_t>(23 << 11 | 59 << 5 | 29)},
+  };
+  uint8_t area[kFindAreaSize];
+  dos_.SetDiskTransferAddress(area);
+  for (const Case& c : cases) {
+    WriteFile("OLD.TXT", "x");
+    struct timespec times[2] = {{c.modified, 0}, {c.modified, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "OLD.TXT", times, 0), 0);
+    ASSERT_FALSE(dos_.FindFirst("OLD.TXT", 7).Failed());
+    EXPECT_EQ(area[22] | area[23] << 8, c.time) << c.modified;
+    EXPECT_EQ(area[24] | area[25] << 8, c.date) << c.modified;
+  }
+}
+
 // --- console and keyboard ---
 
 // Sets the locale variables the console consults, and puts the process locale back afterwards.
