@@ -161,7 +161,7 @@ TEST_P(DosContract, ReadWriteAndMoveFilePointer) {
 }
 
 // Open's access modes: 0 reads, 1 writes, 2 does both.
-TEST_P(DosContract, AFileOpenedForReadingCannotBeWritten) {
+TEST_P(DosContract, OpenGivesTheAccessItsModeAsksFor) {
   layer().PutFile("F.TXT", "keep");
   DosResult opened = dos().Open("F.TXT", 0);
   ASSERT_FALSE(opened.Failed());
@@ -169,13 +169,20 @@ TEST_P(DosContract, AFileOpenedForReadingCannotBeWritten) {
   ASSERT_FALSE(dos().Close(HandleOf(opened)).Failed());
   EXPECT_EQ(layer().FileBytes("F.TXT"), "keep");
 
+  char byte = 0;
+  opened = dos().Open("F.TXT", 1);
+  ASSERT_FALSE(opened.Failed());
+  EXPECT_EQ(dos().Read(HandleOf(opened), &byte, 1).error, kDosAccessDenied);
+  EXPECT_EQ(dos().Write(HandleOf(opened), "K", 1).value, 1u);
+  ASSERT_FALSE(dos().Close(HandleOf(opened)).Failed());
+  EXPECT_EQ(layer().FileBytes("F.TXT"), "Keep");
+
   opened = dos().Open("F.TXT", 2);
   ASSERT_FALSE(opened.Failed());
-  char byte = 0;
   EXPECT_EQ(dos().Read(HandleOf(opened), &byte, 1).value, 1u);
   EXPECT_EQ(dos().Write(HandleOf(opened), "E", 1).value, 1u);
   ASSERT_FALSE(dos().Close(HandleOf(opened)).Failed());
-  EXPECT_EQ(layer().FileBytes("F.TXT"), "kEep");
+  EXPECT_EQ(layer().FileBytes("F.TXT"), "KEep");
 }
 
 TEST_P(DosContract, FindFirstFillsTheDiskTransferArea) {
