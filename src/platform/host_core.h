@@ -57,6 +57,30 @@ struct HandleTable {
   static DosResult HandleOf(int slot) { return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)}; }
 };
 
+// One host call of a read or a write: the bytes it moved, or a DOS error. A call that moves nothing
+// ends the transfer: the file has ended, or the disk is full.
+struct TransferStep {
+  uint32_t moved = 0;
+  uint16_t error = 0;
+};
+
+// DOS moves the whole count unless the file ends or the disk fills; a host call may move less (from a
+// pipe, say), so calls are made until the count is done. An error after some bytes is a short count.
+template <typename Step>
+DosResult TransferWhole(uint16_t count, Step step) {
+  uint32_t done = 0;
+  while (done < count) {
+    const TransferStep result = step(done);
+    if (result.error != 0) {
+      if (done > 0) break;
+      return {result.error, 0};
+    }
+    if (result.moved == 0) break;
+    done += result.moved;
+  }
+  return {0, done};
+}
+
 void PutWord(uint8_t* at, uint16_t value);
 
 // The find area of a file found under path: the attribute byte, the date and time, the size (held to

@@ -361,20 +361,15 @@ DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   if (uint16_t error = TrimPadding(*file)) return {error, 0};
-  // DOS reads the whole count unless the file ends; the host may return less, from a pipe say.
   auto* bytes = static_cast<uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
-    ssize_t result = ReadAt(*file, bytes + done, count - done);
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) {
-      if (done > 0) break;
-      return {DosErrorFromErrno(errno), 0};
-    }
-    if (result == 0) break;
-    done += static_cast<uint32_t>(result);
-  }
-  return {0, done};
+  return TransferWhole(count, [&](uint32_t done) -> TransferStep {
+    ssize_t result;
+    do {
+      result = ReadAt(*file, bytes + done, count - done);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) return {0, DosErrorFromErrno(errno)};
+    return {static_cast<uint32_t>(result), 0};
+  });
 }
 
 DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
@@ -389,20 +384,16 @@ DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   } else if (uint16_t error = TrimPadding(*file)) {
     return {error, 0};
   }
-  uint32_t done = 0;
-  while (done < count) {
-    ssize_t result = WriteAt(*file, bytes + done, count - done, done == 0 ? padding : 0);
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) {
-      // A full disk is a short count, as DOS reports it; the program names it "Disk full".
-      bool full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-      if (done > 0 || full) break;
-      return {DosErrorFromErrno(errno), 0};
-    }
-    if (result == 0) break;
-    done += static_cast<uint32_t>(result);
-  }
-  return {0, done};
+  return TransferWhole(count, [&](uint32_t done) -> TransferStep {
+    ssize_t result;
+    do {
+      result = WriteAt(*file, bytes + done, count - done, done == 0 ? padding : 0);
+    } while (result < 0 && errno == EINTR);
+    // A full disk is a short count, as DOS reports it; the program names it "Disk full".
+    if (result < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return {};
+    if (result < 0) return {0, DosErrorFromErrno(errno)};
+    return {static_cast<uint32_t>(result), 0};
+  });
 }
 
 DosResult HostDos::Delete(const char* path) {

@@ -303,36 +303,29 @@ DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   auto* bytes = static_cast<uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
+  return TransferWhole(count, [&](uint32_t done) -> TransferStep {
     DWORD got = 0;
     if (!ReadFile(file->handle, bytes + done, count - done, &got, nullptr)) {
-      if (done > 0) break;
-      return {DosErrorFromWindows(GetLastError()), 0};
+      return {0, DosErrorFromWindows(GetLastError())};
     }
-    if (got == 0) break;
-    done += got;
-  }
-  return {0, done};
+    return {got, 0};
+  });
 }
 
 DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   auto* bytes = static_cast<const uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
+  return TransferWhole(count, [&](uint32_t done) -> TransferStep {
     DWORD put = 0;
     if (!WriteFile(file->handle, bytes + done, count - done, &put, nullptr)) {
       // A full disk is a short count, as DOS reports it; the program names it "Disk full".
       const DWORD error = GetLastError();
-      if (done > 0 || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-      return {DosErrorFromWindows(error), 0};
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return {};
+      return {0, DosErrorFromWindows(error)};
     }
-    if (put == 0) break;
-    done += put;
-  }
-  return {0, done};
+    return {put, 0};
+  });
 }
 
 DosResult HostDos::Delete(const char* path) {
