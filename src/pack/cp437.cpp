@@ -4,51 +4,21 @@
 
 #include "pack/pack_error.h"
 #include "platform/cp437_table.h"
+#include "platform/utf8.h"
 
 namespace sfx {
 namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  char encoded[kUtf8MaxBytes];
+  out.append(encoded, EncodeUtf8(c, encoded));
 }
 
-// The code point starting at pos, advancing pos past it; nullopt for malformed UTF-8, overlong
-// forms and surrogates included.
+// The code point starting at pos, advancing pos past it; nullopt for malformed UTF-8.
 std::optional<char32_t> NextCodePoint(std::string_view utf8, size_t& pos) {
-  uint8_t lead = static_cast<uint8_t>(utf8[pos]);
-  size_t length = 0;
-  if (lead < 0x80) {
-    length = 1;
-  } else if (lead >= 0xC2 && lead < 0xE0) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    length = 4;
-  }
-  if (length == 0 || pos + length > utf8.size()) return std::nullopt;
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    uint8_t next = static_cast<uint8_t>(utf8[pos + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = c << 6 | (next & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
+  char32_t c = 0;
+  size_t length = DecodeUtf8(reinterpret_cast<const uint8_t*>(utf8.data()) + pos, utf8.size() - pos, c);
+  if (length == 0) return std::nullopt;
   pos += length;
   return c;
 }

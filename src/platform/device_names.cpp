@@ -1,7 +1,6 @@
 #include "platform/device_names.h"
 
 namespace sfx {
-namespace {
 
 const char* LastComponent(const char* path) {
   const char* start = path;
@@ -10,6 +9,8 @@ const char* LastComponent(const char* path) {
   }
   return start;
 }
+
+namespace {
 
 char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -5,6 +5,9 @@
 
 namespace sfx {
 
+// The last component of a DOS path: what follows the last '\', '/' or drive colon.
+const char* LastComponent(const char* path);
+
 // True when the last component of path (behind the last '\', '/' or drive colon) is CON, PRN, AUX,
 // NUL, COM1 to COM9, LPT1 to LPT9 or CLOCK$, in any case, with or without an extension.
 bool IsDosDeviceName(const char* path);

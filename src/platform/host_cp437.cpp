@@ -1,53 +1,18 @@
 #include "platform/host_cp437.h"
 
 #include "platform/cp437_table.h"
+#include "platform/utf8.h"
 
 namespace sfx {
 
 namespace {
 
-// Decodes one UTF-8 character at text; 0 on a malformed or overlong sequence.
-size_t DecodeUtf8(const uint8_t* text, uint32_t& codePoint) {
-  uint8_t lead = text[0];
-  size_t length;
-  uint32_t minimum;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, minimum = 0x80, codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, minimum = 0x800, codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, minimum = 0x10000, codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (text[i] & 0x3F);
-  }
-  return codePoint < minimum ? 0 : length;
-}
-
-}  // namespace
-
-namespace {
-
+// A character of code page 437 takes at most 3 bytes: its code points are all below U+10000.
 size_t CodePointToUtf8(char16_t codePoint, char out[3]) {
-  if (codePoint < 0x80) {
-    out[0] = static_cast<char>(codePoint);
-    return 1;
-  }
-  if (codePoint < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-  out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  return 3;
+  char encoded[kUtf8MaxBytes];
+  size_t length = EncodeUtf8(codePoint, encoded);
+  for (size_t i = 0; i < length; ++i) out[i] = encoded[i];
+  return length;
 }
 
 }  // namespace
@@ -77,8 +42,8 @@ bool Utf8StringToCp437(const char* text, char* out, size_t outSize) {
   auto* bytes = reinterpret_cast<const uint8_t*>(text);
   size_t used = 0;
   while (*bytes != 0) {
-    uint32_t codePoint;
-    size_t length = DecodeUtf8(bytes, codePoint);
+    char32_t codePoint = 0;
+    size_t length = DecodeUtf8(bytes, kUtf8MaxBytes, codePoint);
     if (length == 0 || used + 1 >= outSize) return false;
     bytes += length;
     if (codePoint < 0x80) {

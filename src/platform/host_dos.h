@@ -9,6 +9,8 @@
 
 namespace sfx {
 
+struct HostCore;
+
 // The room of a host path, the NUL included, as the output prefix and path have it here; the
 // command tail takes one byte less, before its carriage return.
 inline constexpr uint16_t kHostPathRoom = 4096;
@@ -74,6 +76,7 @@ class HostDos final : public Dos {
  private:
   struct State;
   State* state_;
+  HostCore* core_;  // the part of state_ that every host keeps alike (host_core.h)
 };
 
 }  // namespace sfx

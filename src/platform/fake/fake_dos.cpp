@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/device_names.h"
+
 namespace sfx {
 
 namespace {
 constexpr uint16_t kFirstSegment = 0x0100;
 constexpr uint16_t kDefaultArena = 40960 - kFirstSegment;  // 640 KB
+constexpr DosHandle kFirstHandle = 5;  // 0 to 4 are DOS's standard handles
+constexpr DosHandle kHandleTableSize = 20;
+
+void PutWord(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
 }  // namespace
 
 FakeDos::FakeDos() : memory_(std::make_unique<ConventionalMemory>(kFirstSegment, kDefaultArena)) {
@@ -16,14 +25,31 @@ FakeDos::FakeDos() : memory_(std::make_unique<ConventionalMemory>(kFirstSegment,
 }
 
 std::string FakeDos::Normalise(const std::string& path) {
-  std::string result;
+  std::vector<std::string> components(1);
   size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
   for (size_t i = start; i < path.size(); ++i) {
     char c = path[i] == '/' ? '\\' : path[i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    result.push_back(c);
+    if (c == '\\') {
+      components.emplace_back();
+    } else {
+      components.back().push_back(c);
+    }
   }
-  while (!result.empty() && result.front() == '\\') result.erase(result.begin());
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < components.size(); ++i) {
+    const std::string& component = components[i];
+    bool last = i + 1 == components.size();
+    if (component == "." || (component.empty() && !last)) continue;
+    if (component == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(component);
+  }
+  std::string result;
+  // A path that ends in a separator keeps it (an empty last name), as no file can be made under it.
+  for (size_t i = 0; i < kept.size(); ++i) result += (i == 0 ? "" : "\\") + kept[i];
   return result;
 }
 
@@ -64,6 +90,10 @@ std::vector<std::string> FakeDos::FileNames() const {
   return names;
 }
 
+std::vector<std::string> FakeDos::DirectoryNames() const {
+  return std::vector<std::string>(directories_.begin(), directories_.end());
+}
+
 void FakeDos::FailReads(const std::string& path, uint32_t from, uint16_t code, DosHandle handle) {
   readFaults_.push_back(Fault{Normalise(path), from, code, handle});
 }
@@ -96,19 +126,30 @@ DosResult FakeDos::CheckParent(const std::string& path) const {
 }
 
 DosHandle FakeDos::NewHandle() {
-  DosHandle handle = 5;
-  while (handles_.count(handle) != 0) ++handle;
-  return handle;
+  for (DosHandle handle = kFirstHandle; handle < kHandleTableSize; ++handle) {
+    if (handles_.count(handle) == 0) return handle;
+  }
+  return kNoHandle;
 }
 
 DosResult FakeDos::FindFirst(const char* path, uint16_t) {
+  if (IsDosDeviceName(path)) return {kDosNoMoreFiles, 0};
   std::string name = Normalise(path);
   if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
   auto it = files_.find(name);
   if (it == files_.end()) return {kDosNoMoreFiles, 0};
   if (transferArea_ != nullptr) {
+    const File& file = it->second;
     std::memset(transferArea_, 0, kFindAreaSize);
-    transferArea_[21] = it->second.readOnly ? 1 : 0;
+    transferArea_[21] = file.readOnly ? 1 : 0;
+    PutWord(transferArea_ + 22, file.time);
+    PutWord(transferArea_ + 24, file.date);
+    auto size = static_cast<uint32_t>(file.bytes.size());
+    PutWord(transferArea_ + 26, static_cast<uint16_t>(size));
+    PutWord(transferArea_ + 28, static_cast<uint16_t>(size >> 16));
+    size_t slash = name.rfind('\\');
+    std::string found = name.substr(slash == std::string::npos ? 0 : slash + 1, 12);
+    std::memcpy(transferArea_ + 30, found.c_str(), found.size() + 1);
   }
   return {};
 }
@@ -117,7 +158,10 @@ DosResult FakeDos::Create(const char* path, uint16_t) {
   std::string name = Normalise(path);
   if (auto fault = createFaults_.find(name); fault != createFaults_.end()) return {fault->second, 0};
   if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
-  if (name.empty() || name.back() == '\\' || directories_.count(name) != 0) return {kDosAccessDenied, 0};
+  // A device's bytes would go to the screen, a printer or a port instead of into a file.
+  if (name.empty() || name.back() == '\\' || directories_.count(name) != 0 || IsDosDeviceName(path)) {
+    return {kDosAccessDenied, 0};
+  }
   auto it = files_.find(name);
   if (it != files_.end()) {
     if (it->second.readOnly) return {kDosAccessDenied, 0};
@@ -127,7 +171,8 @@ DosResult FakeDos::Create(const char* path, uint16_t) {
     }
   }
   DosHandle handle = NewHandle();
-  OpenFile output{name, 0, true, ""};
+  if (handle == kNoHandle) return {kDosTooManyOpenFiles, 0};
+  OpenFile output{name, 0, true, true, true, ""};
   if (it != files_.end()) {
     size_t slash = name.rfind('\\');
     output.replacement = name.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".SFX-NEW-" +
@@ -139,12 +184,18 @@ DosResult FakeDos::Create(const char* path, uint16_t) {
   return {0, handle};
 }
 
-DosResult FakeDos::Open(const char* path, uint8_t) {
+DosResult FakeDos::Open(const char* path, uint8_t accessMode) {
+  if ((accessMode & 3) == 3) return {kDosInvalidFunction, 0};
   std::string name = Normalise(path);
   if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
-  if (files_.count(name) == 0) return {kDosFileNotFound, 0};
+  if (directories_.count(name) != 0) return {kDosAccessDenied, 0};
+  auto it = files_.find(name);
+  if (it == files_.end()) return {kDosFileNotFound, 0};
+  bool writing = (accessMode & 3) != 0;
+  if (writing && it->second.readOnly) return {kDosAccessDenied, 0};
   DosHandle handle = NewHandle();
-  handles_[handle] = OpenFile{name, 0, false, {}};
+  if (handle == kNoHandle) return {kDosTooManyOpenFiles, 0};
+  handles_[handle] = OpenFile{name, 0, false, (accessMode & 3) != 1, writing, {}};
   return {0, handle};
 }
 
@@ -152,7 +203,7 @@ DosResult FakeDos::Close(DosHandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {kDosInvalidHandle, 0};
   const OpenFile& open = it->second;
-  if (open.writable) events_.push_back(FileEvent{FileEvent::kClose, open.path, console_.size()});
+  if (open.output) events_.push_back(FileEvent{FileEvent::kClose, open.path, console_.size()});
   if (!open.replacement.empty()) {
     files_[open.path] = std::move(files_[open.replacement]);
     files_.erase(open.replacement);
@@ -163,7 +214,7 @@ DosResult FakeDos::Close(DosHandle handle) {
 
 DosResult FakeDos::CloseOutput(DosHandle handle, const char* path, bool keep) {
   auto it = handles_.find(handle);
-  if (keep || it == handles_.end() || !it->second.writable) return Dos::CloseOutput(handle, path, keep);
+  if (keep || it == handles_.end() || !it->second.output) return Dos::CloseOutput(handle, path, keep);
   const OpenFile open = it->second;
   handles_.erase(it);
   events_.push_back(FileEvent{FileEvent::kClose, open.path, console_.size()});
@@ -175,6 +226,7 @@ DosResult FakeDos::CloseOutput(DosHandle handle, const char* path, bool keep) {
 DosResult FakeDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {kDosInvalidHandle, 0};
+  if (!it->second.readable) return {kDosAccessDenied, 0};
   OpenFile& open = it->second;
   const std::vector<uint8_t>& bytes = files_[open.Bytes()].bytes;
   uint32_t available = open.position < bytes.size() ? static_cast<uint32_t>(bytes.size()) - open.position : 0;
@@ -192,7 +244,8 @@ DosResult FakeDos::Read(DosHandle handle, void* buffer, uint16_t count) {
 
 DosResult FakeDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   auto it = handles_.find(handle);
-  if (it == handles_.end() || !it->second.writable) return {kDosAccessDenied, 0};
+  if (it == handles_.end()) return {kDosInvalidHandle, 0};
+  if (!it->second.writable) return {kDosAccessDenied, 0};
   OpenFile& open = it->second;
   writeCounts_[open.path].push_back(count);
   for (const Fault& fault : writeFaults_) {
@@ -216,7 +269,12 @@ std::vector<uint16_t> FakeDos::WriteCounts(const std::string& path) const {
 
 DosResult FakeDos::Delete(const char* path) {
   std::string name = Normalise(path);
-  if (files_.erase(name) == 0) return {kDosFileNotFound, 0};
+  if (DosResult parent = CheckParent(name); parent.Failed()) return parent;
+  if (directories_.count(name) != 0) return {kDosAccessDenied, 0};
+  auto it = files_.find(name);
+  if (it == files_.end()) return {kDosFileNotFound, 0};
+  if (it->second.readOnly) return {kDosAccessDenied, 0};
+  files_.erase(it);
   events_.push_back(FileEvent{FileEvent::kDelete, name, console_.size()});
   return {};
 }
@@ -224,6 +282,7 @@ DosResult FakeDos::Delete(const char* path) {
 DosResult FakeDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {kDosInvalidHandle, 0};
+  if (origin > kFromEnd) return {kDosInvalidFunction, 0};
   OpenFile& open = it->second;
   uint32_t base = origin == kFromStart     ? 0
                   : origin == kFromCurrent ? open.position

@@ -1,6 +1,8 @@
 // DOS in memory, for tests: files and directories, scripted keys, a chosen version and free memory,
 // and read errors, write errors and short writes injected at chosen places. Paths are matched as DOS
-// matches them: drive dropped, '\' and '/' as separators, case ignored.
+// matches them: drive dropped, '\' and '/' as separators, '.' and '..' followed, case ignored. It keeps
+// the rules every layer keeps (tests/platform/dos_contract_test.cpp), DOS's device names and its
+// default table of 20 handles (15 files beside the standard handles) included.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +53,8 @@ class FakeDos final : public Dos {
   std::vector<uint8_t> FileBytes(const std::string& path) const;
   uint16_t FileDate(const std::string& path) const;
   uint16_t FileTime(const std::string& path) const;
-  std::vector<std::string> FileNames() const;  // normalised, sorted
+  std::vector<std::string> FileNames() const;       // normalised, sorted
+  std::vector<std::string> DirectoryNames() const;  // normalised, sorted
 
   // Reads through handle (kNoHandle: any) that start at offset `from` of the file or later fail.
   void FailReads(const std::string& path, uint32_t from, uint16_t code, DosHandle handle = kNoHandle);
@@ -122,6 +125,8 @@ class FakeDos final : public Dos {
   struct OpenFile {
     std::string path;
     uint32_t position = 0;
+    bool output = false;  // made by Create
+    bool readable = true;
     bool writable = false;
     // Where the bytes go when Create found a file of that path: a new file beside it, which takes its
     // place when it is closed, as the host's layer does it.
@@ -136,6 +141,7 @@ class FakeDos final : public Dos {
   };
 
   DosResult CheckParent(const std::string& path) const;
+  // kNoHandle when the table is full.
   DosHandle NewHandle();
 
   std::string commandTail_;
@@ -150,7 +156,8 @@ class FakeDos final : public Dos {
   std::string console_;
   bool progressBarShown_ = true;
   std::optional<uint8_t> exitCode_;
-  uint8_t* transferArea_ = nullptr;
+  uint8_t defaultTransferArea_[128] = {};  // DOS's default area, at 80h of the prefix
+  uint8_t* transferArea_ = defaultTransferArea_;
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
   std::map<DosHandle, OpenFile> handles_;

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/conventional_memory.h"
+#include "platform/dos_date_time.h"
+#include "platform/host_core.h"
 #include "platform/linux/host_console.h"
 #include "platform/linux/host_interrupt.h"
 #include "platform/linux/host_padded_write.h"
@@ -19,16 +20,6 @@
 namespace sfx {
 
 namespace {
-
-// Conventional memory as a DOS 5 machine leaves it: the program loaded at segment 1000h and free
-// memory up to the 640 KB line at A000h. After the program has shrunk its block to 1024 paragraphs
-// and taken the decoder's WorkArea, both buffers reach their largest size.
-constexpr uint16_t kFirstSegment = 0x1000;
-constexpr uint16_t kArenaParagraphs = 0xA000 - kFirstSegment;
-
-constexpr DosHandle kFirstHandle = 5;  // 0 to 4 are DOS's standard handles
-constexpr int kMaxOpenFiles = 32;
-constexpr size_t kTransferAreaSize = 128;  // DOS's default area at 80h of the prefix
 
 struct OpenFile {
   int descriptor = -1;
@@ -47,6 +38,8 @@ struct OpenFile {
   // behind large writes take further until TrimPadding cuts the file back.
   uint64_t length = 0;
   uint64_t hostSize = 0;
+
+  bool IsOpen() const { return descriptor >= 0; }
 };
 
 // Done before anything reads the file or asks for its size.
@@ -75,55 +68,26 @@ bool DeleteIfSameFile(const char* path, int descriptor) {
 
 bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0; }
 
-void PutWord(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
 // The DOS date and time of a host time, in local time as DOS keeps it.
-void ToDosDateTime(time_t when, uint16_t& date, uint16_t& time) {
+DosDateTime ToDosDateTime(time_t when) {
   tm local = {};
   localtime_r(&when, &local);
-  if (local.tm_year < 80) {
-    date = (1 << 5) | 1;  // 1 January 1980, the earliest DOS date
-    time = 0;
-    return;
-  }
-  int years = local.tm_year - 80 > 127 ? 127 : local.tm_year - 80;
-  date = static_cast<uint16_t>(years << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return DosDateTimeOf({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec});
 }
 
 }  // namespace
 
-struct HostDos::State {
-  uint8_t commandTail[kHostCommandTailRoom + 1] = {};
-  uint8_t outputPrefix[kHostPathRoom] = {};
-  uint8_t outputPath[kHostPathRoom] = {};
+struct HostDos::State : HostCore, HandleTable<OpenFile> {
+  explicit State(const char* commandTail) : HostCore(commandTail) {}
+
   // 00h 00h for an environment with no strings, the count 0001h, the own path and its NUL.
   uint8_t environment[4 + PATH_MAX] = {};
   // Keeps an own file whose path has no DOS form reachable under a path that has one.
   int ownFileDescriptor = -1;
-  uint8_t defaultTransferArea[kTransferAreaSize] = {};
-  uint8_t* transferArea = defaultTransferArea;
   HostConsole console;
-  ConventionalMemory memory{kFirstSegment, kArenaParagraphs};
-  OpenFile files[kMaxOpenFiles];
   PathMemory paths;
   unsigned replacements = 0;  // makes each replacement's name new within the run
-
-  OpenFile* Find(DosHandle handle) {
-    int index = handle - kFirstHandle;
-    if (handle < kFirstHandle || index >= kMaxOpenFiles || files[index].descriptor < 0) return nullptr;
-    return &files[index];
-  }
-
-  int FreeSlot() const {
-    for (int i = 0; i < kMaxOpenFiles; ++i) {
-      if (files[i].descriptor < 0) return i;
-    }
-    return -1;
-  }
 
   bool IsOpenForReading(const struct stat& status) const {
     for (const OpenFile& file : files) {
@@ -149,7 +113,7 @@ struct HostDos::State {
     file.replacement[0] = 0;
     file.length = 0;
     file.hostSize = 0;
-    return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)};
+    return HandleOf(slot);
   }
 
   // An output file, deleted if a signal ends the program before it is closed. Call inside an
@@ -221,11 +185,8 @@ struct HostDos::State {
   }
 };
 
-HostDos::HostDos(const char* commandTail, const char* ownPath) : state_(new State) {
-  size_t length = std::strlen(commandTail);
-  if (length > kHostCommandTailRoom) length = kHostCommandTailRoom;
-  std::memcpy(state_->commandTail, commandTail, length);
-  state_->commandTail[length] = '\r';
+HostDos::HostDos(const char* commandTail, const char* ownPath)
+    : state_(new State(commandTail)), core_(state_) {
   PutWord(state_->environment + 2, 1);
   state_->SetOwnPath(ownPath);
   InstallInterruptHandlers();
@@ -237,15 +198,10 @@ HostDos::~HostDos() {
   delete state_;
 }
 
-const uint8_t* HostDos::CommandTail() { return state_->commandTail; }
 const uint8_t* HostDos::EnvironmentBlock() { return state_->environment; }
-OutputPathAreas HostDos::PathAreas() { return {state_->outputPrefix, state_->outputPath, kHostPathRoom}; }
-DosVersion HostDos::GetVersion() { return {5, 0}; }
 void HostDos::CharacterOutput(uint8_t character) { state_->console.Put(character); }
 void HostDos::ProgressBarOutput(uint8_t character) { state_->console.PutProgress(character); }
 bool HostDos::KeyboardInputWithEcho(uint8_t& key) { return state_->console.ReadKeyWithEcho(key); }
-uint8_t* HostDos::GetDiskTransferAddress() { return state_->transferArea; }
-void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = area; }
 
 DosResult HostDos::FindFirst(const char* path, uint16_t) {
   // The size found must be the one the program wrote, even of a file it still has open.
@@ -263,24 +219,9 @@ DosResult HostDos::FindFirst(const char* path, uint16_t) {
   // Directories, devices and pipes are not files that the program could replace.
   if (!S_ISREG(status.st_mode)) return {kDosNoMoreFiles, 0};
 
-  uint8_t* area = state_->transferArea;
-  std::memset(area, 0, kFindAreaSize);
-  area[21] = IsReadOnly(status) ? 0x01 : 0x20;  // read-only, or archive as on a freshly written file
-  uint16_t date, time;
-  ToDosDateTime(status.st_mtime, date, time);
-  PutWord(area + 22, time);
-  PutWord(area + 24, date);
-  uint32_t size = status.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(status.st_size);
-  for (int i = 0; i < 4; ++i) area[26 + i] = static_cast<uint8_t>(size >> (8 * i));
-  // The name as the program asked for it, upper case as DOS reports names.
-  const char* name = path;
-  for (const char* at = path; *at != 0; ++at) {
-    if (*at == '\\' || *at == '/' || *at == ':') name = at + 1;
-  }
-  for (int i = 0; i < 12 && name[i] != 0; ++i) {
-    char c = name[i];
-    area[30 + i] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-  }
+  // Read-only, or archive as on a freshly written file.
+  FillFindArea(state_->transferArea, IsReadOnly(status) ? 0x01 : 0x20, ToDosDateTime(status.st_mtime),
+               static_cast<uint64_t>(status.st_size), path);
   return {};
 }
 
@@ -420,20 +361,15 @@ DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   if (uint16_t error = TrimPadding(*file)) return {error, 0};
-  // DOS reads the whole count unless the file ends; the host may return less, from a pipe say.
   auto* bytes = static_cast<uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
-    ssize_t result = ReadAt(*file, bytes + done, count - done);
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) {
-      if (done > 0) break;
-      return {DosErrorFromErrno(errno), 0};
-    }
-    if (result == 0) break;
-    done += static_cast<uint32_t>(result);
-  }
-  return {0, done};
+  return TransferWhole(count, [&](uint32_t done) -> TransferStep {
+    ssize_t result;
+    do {
+      result = ReadAt(*file, bytes + done, count - done);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) return {0, DosErrorFromErrno(errno)};
+    return {static_cast<uint32_t>(result), 0};
+  });
 }
 
 DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
@@ -448,20 +384,16 @@ DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   } else if (uint16_t error = TrimPadding(*file)) {
     return {error, 0};
   }
-  uint32_t done = 0;
-  while (done < count) {
-    ssize_t result = WriteAt(*file, bytes + done, count - done, done == 0 ? padding : 0);
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) {
-      // A full disk is a short count, as DOS reports it; the program names it "Disk full".
-      bool full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-      if (done > 0 || full) break;
-      return {DosErrorFromErrno(errno), 0};
-    }
-    if (result == 0) break;
-    done += static_cast<uint32_t>(result);
-  }
-  return {0, done};
+  return TransferWhole(count, [&](uint32_t done) -> TransferStep {
+    ssize_t result;
+    do {
+      result = WriteAt(*file, bytes + done, count - done, done == 0 ? padding : 0);
+    } while (result < 0 && errno == EINTR);
+    // A full disk is a short count, as DOS reports it; the program names it "Disk full".
+    if (result < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return {};
+    if (result < 0) return {0, DosErrorFromErrno(errno)};
+    return {static_cast<uint32_t>(result), 0};
+  });
 }
 
 DosResult HostDos::Delete(const char* path) {
@@ -492,13 +424,14 @@ DosResult HostDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t
 DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
+  const CalendarTime fields = CalendarTimeOf({date, time});
   tm local = {};
-  local.tm_year = (date >> 9) + 80;
-  local.tm_mon = ((date >> 5) & 0x0F) - 1;
-  local.tm_mday = date & 0x1F;
-  local.tm_hour = time >> 11;
-  local.tm_min = (time >> 5) & 0x3F;
-  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_year = fields.year - 1900;
+  local.tm_mon = fields.month - 1;
+  local.tm_mday = fields.day;
+  local.tm_hour = fields.hour;
+  local.tm_min = fields.minute;
+  local.tm_sec = fields.second;
   local.tm_isdst = -1;  // DOS times carry no daylight-saving flag: let the zone decide
   time_t when = mktime(&local);
   if (when == -1) return {kDosGeneralFailure, 0};
@@ -510,12 +443,6 @@ DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t tim
 
 const char* HostDos::BytesNamesCannotHold() { return ""; }
 const char* HostDos::BytesNamesCannotEndIn() { return ""; }
-
-DosResult HostDos::AllocateMemory(uint16_t paragraphs) { return state_->memory.Allocate(paragraphs); }
-uint8_t* HostDos::SegmentAddress(uint16_t segment) { return state_->memory.Address(segment); }
-DosResult HostDos::ResizeProgramBlock(uint16_t paragraphs) {
-  return state_->memory.ResizeProgramBlock(paragraphs);
-}
 
 void HostDos::Terminate(uint8_t exitStatus) {
   state_->CloseAll();

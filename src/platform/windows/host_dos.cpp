@@ -5,8 +5,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/conventional_memory.h"
 #include "platform/device_names.h"
+#include "platform/host_core.h"
 #include "platform/windows/host_console.h"
 #include "platform/windows/host_interrupt.h"
 #include "platform/windows/host_paths.h"
@@ -17,14 +17,6 @@ namespace sfx {
 
 namespace {
 
-// Conventional memory as a DOS 5 machine leaves it: the program loaded at segment 1000h and free
-// memory up to the 640 KB line at A000h.
-constexpr uint16_t kFirstSegment = 0x1000;
-constexpr uint16_t kArenaParagraphs = 0xA000 - kFirstSegment;
-
-constexpr DosHandle kFirstHandle = 5;  // 0 to 4 are DOS's standard handles
-constexpr int kMaxOpenFiles = 32;
-constexpr size_t kTransferAreaSize = 128;  // DOS's default area at 80h of the prefix
 constexpr size_t kOwnPathSize = kWidePathSize * 3;  // the own path in code page 437 or UTF-8
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The attributes a replacement takes over from the file it replaces.
@@ -58,11 +50,6 @@ void Free(wchar_t*& text) {
   text = nullptr;
 }
 
-void PutWord(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
 bool IsDiskFile(HANDLE file) { return GetFileType(file) == FILE_TYPE_DISK; }
 
 struct OpenFile {
@@ -74,42 +61,24 @@ struct OpenFile {
   // complete (the new file is written beside the old one).
   wchar_t* writtenPath = nullptr;
   wchar_t* replacedPath = nullptr;
+
+  bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
 };
 
 }  // namespace
 
-struct HostDos::State {
-  uint8_t commandTail[kHostCommandTailRoom + 1] = {};
-  uint8_t outputPrefix[kHostPathRoom] = {};
-  uint8_t outputPath[kHostPathRoom] = {};
+struct HostDos::State : HostCore, HandleTable<OpenFile> {
+  explicit State(const char* commandTail) : HostCore(commandTail) {}
+
   // 00h 00h for an environment with no strings, the count 0001h, the own path and its NUL.
   uint8_t environment[4 + kOwnPathSize] = {};
   // The own file as Windows names it: opening the own path of the environment opens this, so that
   // a path that code page 437 cannot write still works.
   wchar_t ownPath[kWidePathSize] = {};
-  uint8_t defaultTransferArea[kTransferAreaSize] = {};
-  uint8_t* transferArea = defaultTransferArea;
   HostConsole console;
-  ConventionalMemory memory{kFirstSegment, kArenaParagraphs};
-  OpenFile files[kMaxOpenFiles];
   unsigned besideCount = 0;
 
   const char* OwnDosPath() const { return reinterpret_cast<const char*>(environment + 4); }
-
-  OpenFile* Find(DosHandle handle) {
-    int index = handle - kFirstHandle;
-    if (handle < kFirstHandle || index >= kMaxOpenFiles || files[index].handle == INVALID_HANDLE_VALUE) {
-      return nullptr;
-    }
-    return &files[index];
-  }
-
-  int FreeSlot() const {
-    for (int i = 0; i < kMaxOpenFiles; ++i) {
-      if (files[i].handle == INVALID_HANDLE_VALUE) return i;
-    }
-    return -1;
-  }
 
   bool IsOpenForReading(const FileIdentity& identity) const {
     for (const OpenFile& file : files) {
@@ -124,7 +93,7 @@ struct HostDos::State {
 
   DosResult Take(int slot, const OpenFile& file) {
     files[slot] = file;
-    return DosResult{0, static_cast<uint32_t>(kFirstHandle + slot)};
+    return HandleOf(slot);
   }
 
   // Ends a file: an output file is kept and, when it replaces one, put in its place.
@@ -191,11 +160,8 @@ struct HostDos::State {
   }
 };
 
-HostDos::HostDos(const char* commandTail, const char* ownPath) : state_(new State) {
-  size_t length = std::strlen(commandTail);
-  if (length > kHostCommandTailRoom) length = kHostCommandTailRoom;
-  std::memcpy(state_->commandTail, commandTail, length);
-  state_->commandTail[length] = '\r';
+HostDos::HostDos(const char* commandTail, const char* ownPath)
+    : state_(new State(commandTail)), core_(state_) {
   PutWord(state_->environment + 2, 1);
   state_->SetOwnPath(ownPath);
   InstallInterruptHandlers();
@@ -206,15 +172,10 @@ HostDos::~HostDos() {
   delete state_;
 }
 
-const uint8_t* HostDos::CommandTail() { return state_->commandTail; }
 const uint8_t* HostDos::EnvironmentBlock() { return state_->environment; }
-OutputPathAreas HostDos::PathAreas() { return {state_->outputPrefix, state_->outputPath, kHostPathRoom}; }
-DosVersion HostDos::GetVersion() { return {5, 0}; }
 void HostDos::CharacterOutput(uint8_t character) { state_->console.Put(character); }
 void HostDos::ProgressBarOutput(uint8_t character) { state_->console.PutProgress(character); }
 bool HostDos::KeyboardInputWithEcho(uint8_t& key) { return state_->console.ReadKeyWithEcho(key); }
-uint8_t* HostDos::GetDiskTransferAddress() { return state_->transferArea; }
-void HostDos::SetDiskTransferAddress(uint8_t* area) { state_->transferArea = area; }
 
 DosResult HostDos::FindFirst(const char* path, uint16_t) {
   // A device is no file: the program then creates the name, which is refused.
@@ -229,20 +190,11 @@ DosResult HostDos::FindFirst(const char* path, uint16_t) {
   // Directories are not files that the program could replace.
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {kDosNoMoreFiles, 0};
 
-  uint8_t* area = state_->transferArea;
-  std::memset(area, 0, kFindAreaSize);
-  area[21] = static_cast<uint8_t>(data.dwFileAttributes & 0x27);  // read-only, hidden, system, archive
-  uint16_t date, time;
-  FileTimeToDosLocal(data.ftLastWriteTime, date, time);
-  PutWord(area + 22, time);
-  PutWord(area + 24, date);
-  uint32_t size = data.nFileSizeHigh != 0 ? 0xFFFFFFFF : data.nFileSizeLow;
-  for (int i = 0; i < 4; ++i) area[26 + i] = static_cast<uint8_t>(size >> (8 * i));
-  const char* name = LastComponent(path);
-  for (int i = 0; i < 12 && name[i] != 0; ++i) {
-    char c = name[i];
-    area[30 + i] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-  }
+  DosDateTime stamp;
+  FileTimeToDosLocal(data.ftLastWriteTime, stamp.date, stamp.time);
+  // Read-only, hidden, system, archive.
+  FillFindArea(state_->transferArea, static_cast<uint8_t>(data.dwFileAttributes & 0x27), stamp,
+               uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow, path);
   return {};
 }
 
@@ -322,7 +274,10 @@ DosResult HostDos::Open(const char* path, uint8_t accessMode) {
   if (slot < 0) return {kDosTooManyOpenFiles, 0};
   HANDLE handle = CreateFileW(host.text, access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {DosErrorFromWindows(GetLastError()), 0};
-  if (!IsDiskFile(handle)) {
+  FileIdentity identity;
+  DWORD attributes = 0;
+  if (!IsDiskFile(handle) || !IdentityOf(handle, identity, &attributes) ||
+      (access != GENERIC_READ && (attributes & FILE_ATTRIBUTE_READONLY))) {
     CloseHandle(handle);
     return {kDosAccessDenied, 0};
   }
@@ -348,41 +303,37 @@ DosResult HostDos::Read(DosHandle handle, void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   auto* bytes = static_cast<uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
+  return TransferWhole(count, [&](uint32_t done) -> TransferStep {
     DWORD got = 0;
     if (!ReadFile(file->handle, bytes + done, count - done, &got, nullptr)) {
-      if (done > 0) break;
-      return {DosErrorFromWindows(GetLastError()), 0};
+      return {0, DosErrorFromWindows(GetLastError())};
     }
-    if (got == 0) break;
-    done += got;
-  }
-  return {0, done};
+    return {got, 0};
+  });
 }
 
 DosResult HostDos::Write(DosHandle handle, const void* buffer, uint16_t count) {
   OpenFile* file = state_->Find(handle);
   if (file == nullptr) return {kDosInvalidHandle, 0};
   auto* bytes = static_cast<const uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
+  return TransferWhole(count, [&](uint32_t done) -> TransferStep {
     DWORD put = 0;
     if (!WriteFile(file->handle, bytes + done, count - done, &put, nullptr)) {
       // A full disk is a short count, as DOS reports it; the program names it "Disk full".
       const DWORD error = GetLastError();
-      if (done > 0 || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-      return {DosErrorFromWindows(error), 0};
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return {};
+      return {0, DosErrorFromWindows(error)};
     }
-    if (put == 0) break;
-    done += put;
-  }
-  return {0, done};
+    return {put, 0};
+  });
 }
 
 DosResult HostDos::Delete(const char* path) {
   WidePath host;
   if (uint16_t error = ResolveDosPath(path, host)) return {error, 0};
+  // Read-only is checked here, as in Open: not every host refuses it of itself (wine run by root).
+  const DWORD attributes = GetFileAttributesW(host.text);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return {kDosAccessDenied, 0};
   if (!DeleteFileW(host.text)) return {DosErrorFromWindows(GetLastError()), 0};
   return {};
 }
@@ -418,12 +369,6 @@ DosResult HostDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t tim
 
 const char* HostDos::BytesNamesCannotHold() { return "<>:\"|?*"; }
 const char* HostDos::BytesNamesCannotEndIn() { return ". "; }
-
-DosResult HostDos::AllocateMemory(uint16_t paragraphs) { return state_->memory.Allocate(paragraphs); }
-uint8_t* HostDos::SegmentAddress(uint16_t segment) { return state_->memory.Address(segment); }
-DosResult HostDos::ResizeProgramBlock(uint16_t paragraphs) {
-  return state_->memory.ResizeProgramBlock(paragraphs);
-}
 
 void HostDos::Terminate(uint8_t exitStatus) {
   state_->CloseAll();

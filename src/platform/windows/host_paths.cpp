@@ -56,14 +56,6 @@ uint16_t ResolveDosPath(const char* dosPath, WidePath& path) {
   return ResolveWidePath(given, path);
 }
 
-const char* LastComponent(const char* dosPath) {
-  const char* name = dosPath;
-  for (const char* at = dosPath; *at != 0; ++at) {
-    if (*at == '\\' || *at == '/' || *at == ':') name = at + 1;
-  }
-  return name;
-}
-
 uint16_t DosErrorFromWindows(DWORD error) {
   switch (error) {
     case ERROR_INVALID_NAME:

@@ -23,9 +23,6 @@ uint16_t ResolveDosPath(const char* dosPath, WidePath& path);
 // The same for a host path that is already UTF-16.
 uint16_t ResolveWidePath(const wchar_t* hostPath, WidePath& path);
 
-// The last component of a DOS path: what follows the last '\', '/' or drive colon.
-const char* LastComponent(const char* dosPath);
-
 // The DOS error code for a Windows error code. Windows keeps the DOS codes below 89 with their DOS
 // meaning; a malformed name is "path not found"; the rest has no DOS equivalent.
 uint16_t DosErrorFromWindows(DWORD error);

@@ -1,5 +1,7 @@
 #include "platform/windows/host_time.h"
 
+#include "platform/dos_date_time.h"
+
 namespace sfx {
 
 namespace {
@@ -33,12 +35,11 @@ FILETIME FileTimeOfTicks(int64_t ticks) {
 
 bool DosLocalToFileTime(uint16_t date, uint16_t time, FILETIME& when) {
   // The fields as they stand, carried over into a day count, then one valid local calendar time.
-  const int64_t year = (date >> 9) + 1980;
-  const int64_t month = ((date >> 5) & 0x0F) - 1;  // from 0
-  const int64_t days = DaysFromCivil(year + FloorDivide(month, 12), month - FloorDivide(month, 12) * 12 + 1, 1) +
-                       (date & 0x1F) - 1;
-  const int64_t seconds = days * kSecondsPerDay + (time >> 11) * 3600 + ((time >> 5) & 0x3F) * 60 +
-                          (time & 0x1F) * 2;
+  const CalendarTime fields = CalendarTimeOf({date, time});
+  const int64_t month = fields.month - 1;  // from 0
+  const int64_t days =
+      DaysFromCivil(fields.year + FloorDivide(month, 12), month - FloorDivide(month, 12) * 12 + 1, 1) + fields.day - 1;
+  const int64_t seconds = days * kSecondsPerDay + fields.hour * 3600 + fields.minute * 60 + fields.second;
   SYSTEMTIME local;
   SYSTEMTIME universal;
   FILETIME localTicks = FileTimeOfTicks((seconds + kSecondsFrom1601To1970) * kFileTimeTicksPerSecond);
@@ -50,15 +51,12 @@ bool DosLocalToFileTime(uint16_t date, uint16_t time, FILETIME& when) {
 void FileTimeToDosLocal(const FILETIME& when, uint16_t& date, uint16_t& time) {
   SYSTEMTIME universal;
   SYSTEMTIME local;
-  if (!FileTimeToSystemTime(&when, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
-      local.wYear < 1980) {
-    date = (1 << 5) | 1;
-    time = 0;
-    return;
+  DosDateTime stamp = DosDateTimeOf({});
+  if (FileTimeToSystemTime(&when, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+    stamp = DosDateTimeOf({local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond});
   }
-  const int years = local.wYear - 1980 > 127 ? 127 : local.wYear - 1980;
-  date = static_cast<uint16_t>(years << 9 | local.wMonth << 5 | local.wDay);
-  time = static_cast<uint16_t>(local.wHour << 11 | local.wMinute << 5 | local.wSecond / 2);
+  date = stamp.date;
+  time = stamp.time;
 }
 
 }  // namespace sfx

@@ -13,7 +13,7 @@ namespace sfx {
 // False when Windows cannot express the time.
 bool DosLocalToFileTime(uint16_t date, uint16_t time, FILETIME& when);
 
-// Before 1980, the earliest DOS date (1 January 1980, 00:00:00); after 2107, the year 2107.
+// Held to the years DOS knows as DosDateTimeOf holds it.
 void FileTimeToDosLocal(const FILETIME& when, uint16_t& date, uint16_t& time);
 
 }  // namespace sfx

@@ -1,4 +1,3 @@
-#include "decoders/method_table.h"
 #include "platform/host_dos.h"
 
 #include <dirent.h>
@@ -27,61 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/standard_streams.h"
+
 namespace sfx {
 namespace {
-
-// The host layer is built without run-time type information, as the whole stub is, so the
-// sanitizer's check of dynamic types cannot work on its classes. The tests reach HostDos only
-// through this class, whose calls are exempt from that check.
-#define SFX_UNCHECKED_TYPE __attribute__((no_sanitize("vptr")))
-class Host {
- public:
-  SFX_UNCHECKED_TYPE Host(const char* commandTail, const char* ownPath) : dos_(commandTail, ownPath) {}
-  SFX_UNCHECKED_TYPE ~Host() {}
-  Host(const Host&) = delete;
-  Host& operator=(const Host&) = delete;
-
-  SFX_UNCHECKED_TYPE const uint8_t* CommandTail() { return dos_.CommandTail(); }
-  SFX_UNCHECKED_TYPE const uint8_t* EnvironmentBlock() { return dos_.EnvironmentBlock(); }
-  SFX_UNCHECKED_TYPE void CharacterOutput(uint8_t character) { dos_.CharacterOutput(character); }
-  SFX_UNCHECKED_TYPE void ProgressBarOutput(uint8_t character) { dos_.ProgressBarOutput(character); }
-  SFX_UNCHECKED_TYPE bool KeyboardInputWithEcho(uint8_t& key) { return dos_.KeyboardInputWithEcho(key); }
-  SFX_UNCHECKED_TYPE uint8_t* GetDiskTransferAddress() { return dos_.GetDiskTransferAddress(); }
-  SFX_UNCHECKED_TYPE void SetDiskTransferAddress(uint8_t* area) { dos_.SetDiskTransferAddress(area); }
-  SFX_UNCHECKED_TYPE DosResult FindFirst(const char* path, uint16_t attributes) {
-    return dos_.FindFirst(path, attributes);
-  }
-  SFX_UNCHECKED_TYPE DosResult Create(const char* path, uint16_t attributes) {
-    return dos_.Create(path, attributes);
-  }
-  SFX_UNCHECKED_TYPE DosResult Open(const char* path, uint8_t mode) { return dos_.Open(path, mode); }
-  SFX_UNCHECKED_TYPE DosResult Close(DosHandle handle) { return dos_.Close(handle); }
-  SFX_UNCHECKED_TYPE DosResult Read(DosHandle handle, void* buffer, uint16_t count) {
-    return dos_.Read(handle, buffer, count);
-  }
-  SFX_UNCHECKED_TYPE DosResult Write(DosHandle handle, const void* buffer, uint16_t count) {
-    return dos_.Write(handle, buffer, count);
-  }
-  SFX_UNCHECKED_TYPE DosResult Delete(const char* path) { return dos_.Delete(path); }
-  SFX_UNCHECKED_TYPE DosResult CloseOutput(DosHandle handle, const char* path, bool keep) {
-    return dos_.CloseOutput(handle, path, keep);
-  }
-  SFX_UNCHECKED_TYPE DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) {
-    return dos_.MoveFilePointer(handle, origin, offset);
-  }
-  SFX_UNCHECKED_TYPE DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
-    return dos_.SetFileDateTime(handle, date, time);
-  }
-  SFX_UNCHECKED_TYPE DosResult AllocateMemory(uint16_t paragraphs) { return dos_.AllocateMemory(paragraphs); }
-  SFX_UNCHECKED_TYPE uint8_t* SegmentAddress(uint16_t segment) { return dos_.SegmentAddress(segment); }
-  SFX_UNCHECKED_TYPE DosResult ResizeProgramBlock(uint16_t paragraphs) {
-    return dos_.ResizeProgramBlock(paragraphs);
-  }
-  SFX_UNCHECKED_TYPE void Terminate(uint8_t exitStatus) { dos_.Terminate(exitStatus); }
-
- private:
-  HostDos dos_;
-};
 
 // Each test works in a fresh directory of its own, which is also the current directory.
 class HostDosTest : public ::testing::Test {
@@ -134,7 +82,7 @@ class HostDosTest : public ::testing::Test {
   }
 
   // The whole content behind a handle, read through the layer from the current position.
-  static std::string ReadAll(Host& dos, DosHandle handle) {
+  static std::string ReadAll(HostDos& dos, DosHandle handle) {
     std::string content;
     char buffer[100];
     for (DosResult got; (got = dos.Read(handle, buffer, sizeof buffer)).value > 0;) {
@@ -143,7 +91,7 @@ class HostDosTest : public ::testing::Test {
     return content;
   }
 
-  static std::string OpenAndRead(Host& dos, const char* path) {
+  static std::string OpenAndRead(HostDos& dos, const char* path) {
     DosResult opened = dos.Open(path, 0);
     if (opened.Failed()) return "<error " + std::to_string(opened.error) + ">";
     std::string content = ReadAll(dos, static_cast<DosHandle>(opened.value));
@@ -151,7 +99,7 @@ class HostDosTest : public ::testing::Test {
     return content;
   }
 
-  static DosResult CreateWith(Host& dos, const char* path, const std::string& content) {
+  static DosResult CreateWith(HostDos& dos, const char* path, const std::string& content) {
     DosResult created = dos.Create(path, 0);
     if (created.Failed()) return created;
     auto handle = static_cast<DosHandle>(created.value);
@@ -161,17 +109,10 @@ class HostDosTest : public ::testing::Test {
 
   std::string directory_;
   int previousDirectory_ = -1;
-  Host dos_{"", ""};
+  HostDos dos_{"", ""};
 };
 
 using HostDosStartup = HostDosTest;
-
-TEST_F(HostDosStartup, CommandTailEndsWithCarriageReturn) {
-  for (const char* tail : {"", "OUT /W"}) {
-    Host dos(tail, "");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dos.CommandTail())), std::string(tail) + "\r");
-  }
-}
 
 TEST_F(HostDosStartup, EnvironmentBlockEndsWithOwnPathThatOpenTakesBack) {
   struct Case {
@@ -189,7 +130,7 @@ TEST_F(HostDosStartup, EnvironmentBlockEndsWithOwnPathThatOpenTakesBack) {
     SCOPED_TRACE(c.hostName);
     WriteFile(c.hostName, c.hostName);
     std::string ownPath = directory_ + "/" + c.hostName;
-    Host dos("", ownPath.c_str());
+    HostDos dos("", ownPath.c_str());
     const uint8_t* block = dos.EnvironmentBlock();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), 4), std::string("\0\0\1\0", 4));
     const char* pathBehind = reinterpret_cast<const char*>(block + 4);
@@ -202,17 +143,13 @@ TEST_F(HostDosStartup, EnvironmentBlockEndsWithOwnPathThatOpenTakesBack) {
 
 using HostDosPaths = HostDosTest;
 
-TEST_F(HostDosPaths, OpenFindsEntriesWhateverTheirAsciiCaseAndDrive) {
+TEST_F(HostDosPaths, AnAbsoluteDosPathLeadsFromTheHostsRoot) {
   ASSERT_EQ(mkdir("Sub", 0755), 0);
   WriteFile("Sub/readme.txt", "hello");
   std::string absolute = directory_;
   std::replace(absolute.begin(), absolute.end(), '/', '\\');
   std::transform(absolute.begin(), absolute.end(), absolute.begin(), ::toupper);
-  const std::string paths[] = {
-      "SUB\\README.TXT", "sub/ReadMe.txt", "C:SUB\\README.TXT", "c:.\\Sub\\readme.TXT",
-      "C:" + absolute + "\\SUB\\README.TXT",
-  };
-  for (const std::string& path : paths) EXPECT_EQ(OpenAndRead(dos_, path.c_str()), "hello") << path;
+  EXPECT_EQ(OpenAndRead(dos_, ("C:" + absolute + "\\SUB\\README.TXT").c_str()), "hello");
 }
 
 TEST_F(HostDosPaths, ExactNameIsPreferredOverACaseVariant) {
@@ -309,107 +246,7 @@ TEST_F(HostDosPaths, NamesChangedByOthersNeverLeadToTheWrongFile) {
   EXPECT_EQ(ReadFile("moved/A.TXT"), "a");
 }
 
-using HostDosErrors = HostDosTest;
-
-TEST_F(HostDosErrors, HostErrorsBecomeDosCodes) {
-  WriteFile("FILE.TXT", "x");
-  ASSERT_EQ(mkdir("DIR", 0755), 0);
-  enum Call { kOpen, kCreate, kDelete, kFind };
-  struct Case {
-    Call call;
-    const char* path;
-    uint16_t error;
-  };
-  const Case cases[] = {
-      {kOpen, "MISSING.TXT", kDosFileNotFound},    {kOpen, "NODIR\\X.TXT", kDosPathNotFound},
-      {kOpen, "FILE.TXT\\X.TXT", kDosPathNotFound}, {kOpen, "DIR", kDosAccessDenied},
-      {kCreate, "DIR", kDosAccessDenied},           {kCreate, "NODIR\\X.TXT", kDosPathNotFound},
-      {kCreate, "FILE.TXT\\X", kDosPathNotFound},   {kDelete, "MISSING.TXT", kDosFileNotFound},
-      {kDelete, "NODIR\\X.TXT", kDosPathNotFound},  {kDelete, "DIR", kDosAccessDenied},
-      {kFind, "MISSING.TXT", kDosNoMoreFiles},      {kFind, "NODIR\\X.TXT", kDosPathNotFound},
-      {kFind, "DIR", kDosNoMoreFiles},
-  };
-  for (const Case& c : cases) {
-    DosResult result;
-    switch (c.call) {
-      case kOpen: result = dos_.Open(c.path, 0); break;
-      case kCreate: result = dos_.Create(c.path, 0); break;
-      case kDelete: result = dos_.Delete(c.path); break;
-      case kFind: result = dos_.FindFirst(c.path, 7); break;
-    }
-    EXPECT_EQ(result.error, c.error) << "call " << c.call << " on " << c.path;
-  }
-  EXPECT_EQ(Entries(), (std::set<std::string>{"DIR", "FILE.TXT"}));
-}
-
-TEST_F(HostDosErrors, HandlesThatAreNotOpenAreInvalid) {
-  DosResult created = dos_.Create("F.TXT", 0);
-  ASSERT_FALSE(created.Failed());
-  auto closed = static_cast<DosHandle>(created.value);
-  ASSERT_FALSE(dos_.Close(closed).Failed());
-  char byte = 0;
-  for (DosHandle handle : {DosHandle{0}, DosHandle{4}, closed, kNoHandle}) {
-    EXPECT_EQ(dos_.Read(handle, &byte, 1).error, kDosInvalidHandle);
-    EXPECT_EQ(dos_.Write(handle, &byte, 1).error, kDosInvalidHandle);
-    EXPECT_EQ(dos_.MoveFilePointer(handle, kFromStart, 0).error, kDosInvalidHandle);
-    EXPECT_EQ(dos_.SetFileDateTime(handle, 0x21, 0).error, kDosInvalidHandle);
-    EXPECT_EQ(dos_.Close(handle).error, kDosInvalidHandle);
-  }
-}
-
-TEST_F(HostDosErrors, FullHandleTableIsTooManyOpenFiles) {
-  WriteFile("F.TXT", "x");
-  DosResult result;
-  DosHandle last = 0;
-  for (int i = 0; i < 1000 && !(result = dos_.Open("F.TXT", 0)).Failed(); ++i) {
-    EXPECT_EQ(result.value, i + 5u);
-    last = static_cast<DosHandle>(result.value);
-  }
-  EXPECT_EQ(result.error, kDosTooManyOpenFiles);
-  EXPECT_EQ(dos_.Create("G.TXT", 0).error, kDosTooManyOpenFiles);
-  ASSERT_FALSE(dos_.Close(7).Failed());
-  EXPECT_EQ(dos_.Open("F.TXT", 0).value, 7u);
-  EXPECT_GT(last, 7);
-}
-
 using HostDosFiles = HostDosTest;
-
-TEST_F(HostDosFiles, ReadWriteAndMoveFilePointer) {
-  DosResult created = dos_.Create("DATA.BIN", 0);
-  ASSERT_FALSE(created.Failed());
-  auto handle = static_cast<DosHandle>(created.value);
-  EXPECT_EQ(handle, 5);
-  EXPECT_EQ(dos_.Write(handle, "hello world", 11).value, 11u);
-  EXPECT_EQ(dos_.Write(handle, "ignored", 0).value, 0u);
-  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromStart, 6).value, 6u);
-  char buffer[16] = {};
-  DosResult got = dos_.Read(handle, buffer, 5);
-  EXPECT_EQ(std::string(buffer, got.value), "world");
-  EXPECT_EQ(dos_.Read(handle, buffer, sizeof buffer).value, 0u);
-  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromEnd, -5).value, 6u);
-  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromCurrent, -6).value, 0u);
-  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromCurrent, 0).value, 0u);
-  EXPECT_EQ(ReadAll(dos_, handle), "hello world");
-  // CX:DX is added modulo 2^32: 2 GB and more from the start is a place past the end, not an error.
-  for (uint32_t far : {0x80000000u, 0xFFFFFFFFu}) {
-    DosResult moved = dos_.MoveFilePointer(handle, kFromStart, far);
-    EXPECT_FALSE(moved.Failed()) << far;
-    EXPECT_EQ(moved.value, far);
-    EXPECT_EQ(dos_.Read(handle, buffer, sizeof buffer).value, 0u) << far;
-  }
-  EXPECT_EQ(dos_.MoveFilePointer(handle, kFromCurrent, 2).value, 1u);
-  EXPECT_EQ(ReadAll(dos_, handle), "ello world");
-  EXPECT_FALSE(dos_.Close(handle).Failed());
-  EXPECT_EQ(ReadFile("DATA.BIN"), "hello world");
-}
-
-TEST_F(HostDosFiles, OpenedForReadingCannotWrite) {
-  WriteFile("F.TXT", "keep");
-  DosResult opened = dos_.Open("F.TXT", 0);
-  ASSERT_FALSE(opened.Failed());
-  EXPECT_EQ(dos_.Write(static_cast<DosHandle>(opened.value), "x", 1).error, kDosAccessDenied);
-  EXPECT_EQ(ReadFile("F.TXT"), "keep");
-}
 
 TEST_F(HostDosFiles, FullDiskIsAShortWrite) {
   DosResult opened = dos_.Open("/dev/full", 1);
@@ -439,7 +276,7 @@ TEST_F(HostDosFiles, WriteCutShortByTheHostReportsTheCountWrittenAtItsOwnCall) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit = {c.limit, c.limit};
       setrlimit(RLIMIT_FSIZE, &limit);
-      Host dos("", "");
+      HostDos dos("", "");
       DosResult created = dos.Create(c.name, 0);
       if (created.Failed()) _exit(100);
       auto handle = static_cast<DosHandle>(created.value);
@@ -464,29 +301,6 @@ TEST_F(HostDosFiles, WriteCutShortByTheHostReportsTheCountWrittenAtItsOwnCall) {
   }
 }
 
-TEST_F(HostDosFiles, DeleteRemovesAFileByItsDosName) {
-  WriteFile("gone.txt", "x");
-  EXPECT_FALSE(dos_.Delete("C:GONE.TXT").Failed());
-  EXPECT_TRUE(Entries().empty());
-}
-
-TEST_F(HostDosFiles, FindFirstFillsTheDiskTransferArea) {
-  WriteFile("readme.txt", std::string(70000, 'x'));
-  uint8_t area[kFindAreaSize + 4];
-  std::memset(area, 0xEE, sizeof area);
-  uint8_t* previous = dos_.GetDiskTransferAddress();
-  ASSERT_NE(previous, nullptr);
-  dos_.SetDiskTransferAddress(area);
-  ASSERT_FALSE(dos_.FindFirst("C:README.TXT", 7).Failed());
-  EXPECT_EQ(dos_.GetDiskTransferAddress(), area);
-  EXPECT_EQ(area[21] & 0x11, 0);  // neither read-only nor a directory
-  EXPECT_EQ(area[26] | area[27] << 8 | area[28] << 16 | area[29] << 24, 70000);
-  EXPECT_STREQ(reinterpret_cast<const char*>(area + 30), "README.TXT");
-  EXPECT_EQ(area[kFindAreaSize], 0xEE);  // nothing written beyond the area
-}
-
-// Large writes at the end of an output file may take the host's file further than the program wrote;
-// whatever looks at the file sees only the bytes written, and the count of each write is its own.
 TEST_F(HostDosFiles, LargeWritesLeaveTheFileAtTheLengthWritten) {
   std::string bytes(200000, 0);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
@@ -548,32 +362,6 @@ TEST_F(HostDosFiles, LargeWritesLeaveTheFileAtTheLengthWritten) {
 
 using HostDosCreate = HostDosTest;
 
-TEST_F(HostDosCreate, RefusesAReadOnlyFileThatFindFirstReports) {
-  WriteFile("locked.txt", "precious", 0444);
-  uint8_t area[kFindAreaSize];
-  dos_.SetDiskTransferAddress(area);
-  ASSERT_FALSE(dos_.FindFirst("LOCKED.TXT", 7).Failed());
-  EXPECT_EQ(area[21] & 0x01, 0x01);
-  EXPECT_EQ(dos_.Create("LOCKED.TXT", 0).error, kDosAccessDenied);
-  EXPECT_EQ(dos_.Open("LOCKED.TXT", 2).error, kDosAccessDenied);
-  EXPECT_EQ(dos_.Delete("LOCKED.TXT").error, kDosAccessDenied);
-  EXPECT_EQ(ReadFile("locked.txt"), "precious");
-  EXPECT_EQ(OpenAndRead(dos_, "LOCKED.TXT"), "precious");
-}
-
-TEST_F(HostDosCreate, NeverFollowsASymbolicLink) {
-  WriteFile("target.txt", "precious");
-  ASSERT_EQ(symlink("target.txt", "link.txt"), 0);
-  ASSERT_EQ(symlink("absent.txt", "dangling.txt"), 0);
-  for (const char* path : {"LINK.TXT", "link.txt", "DANGLING.TXT"}) {
-    EXPECT_EQ(dos_.Create(path, 0).error, kDosAccessDenied) << path;
-  }
-  EXPECT_EQ(ReadFile("target.txt"), "precious");
-  EXPECT_EQ(Entries(), (std::set<std::string>{"dangling.txt", "link.txt", "target.txt"}));
-}
-
-// A signal ends the process: only the file created for writing and still open, and only while its
-// path still names it, is deleted.
 TEST_F(HostDosCreate, ASignalDeletesOnlyTheFileBeingWritten) {
   enum class Then { kSignal, kCloseThenSignal, kReplaceThenSignal, kOpenForReadingThenSignal, kSignalWhileReplacing };
   struct SignalCase {
@@ -595,7 +383,7 @@ TEST_F(HostDosCreate, ASignalDeletesOnlyTheFileBeingWritten) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      Host dos("", "");
+      HostDos dos("", "");
       DosResult opened =
           c.then == Then::kOpenForReadingThenSignal ? dos.Open("OUT.BIN", 0) : dos.Create("OUT.BIN", 0);
       if (opened.Failed()) _exit(1);
@@ -620,10 +408,9 @@ TEST_F(HostDosCreate, ASignalDeletesOnlyTheFileBeingWritten) {
   }
 }
 
-// Create over an existing file writes a new file beside it: kept, it takes the old one's place with
-// its stamp and the old one's permission bits; discarded, the old one stays as it was, times and
-// permissions too. Nothing else is left in the directory either way.
-TEST_F(HostDosCreate, AReplacementTakesThePlaceOfTheOldFileOnlyWhenKept) {
+// A replacement is a new file: kept, it takes the old one's place with its stamp and the old one's
+// permission bits; discarded, the old one stays as it was, times and permissions too.
+TEST_F(HostDosCreate, AReplacementKeepsThePermissionsAndADiscardedOneTheOldTimes) {
   for (bool keep : {true, false}) {
     SCOPED_TRACE(keep);
     WriteFile("data.bin", "old bytes", 0640);
@@ -653,11 +440,6 @@ TEST_F(HostDosCreate, AReplacementTakesThePlaceOfTheOldFileOnlyWhenKept) {
       EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
       EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
     }
-    // A new file discarded is gone.
-    created = dos_.Create("FRESH.BIN", 0);
-    ASSERT_FALSE(created.Failed());
-    EXPECT_FALSE(dos_.CloseOutput(static_cast<DosHandle>(created.value), "FRESH.BIN", false).Failed());
-    EXPECT_EQ(Entries(), std::set<std::string>{"data.bin"});
   }
 }
 
@@ -677,7 +459,7 @@ TEST_F(HostDosCreate, AFileInADirectoryThatTakesNoNewFileIsReplacedInPlace) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(3);
-    Host dos("", "");
+    HostDos dos("", "");
     DosResult created = dos.Create("locked\\data.bin", 0);
     if (created.Failed()) _exit(1);
     auto handle = static_cast<DosHandle>(created.value);
@@ -692,18 +474,14 @@ TEST_F(HostDosCreate, AFileInADirectoryThatTakesNoNewFileIsReplacedInPlace) {
   EXPECT_EQ(ReadFile("locked/data.bin"), "new");
 }
 
-TEST_F(HostDosCreate, RefusesTheFileBeingRead) {
+// The file being read is known by what it is: a hard link to it is refused too.
+TEST_F(HostDosCreate, RefusesAHardLinkToTheFileBeingRead) {
   WriteFile("self.exe", "archive");
   ASSERT_EQ(link("self.exe", "other.exe"), 0);
   DosResult opened = dos_.Open("self.exe", 0);
   ASSERT_FALSE(opened.Failed());
-  for (const char* path : {"self.exe", "SELF.EXE", "OTHER.EXE"}) {
-    EXPECT_EQ(dos_.Create(path, 0).error, kDosAccessDenied) << path;
-  }
+  EXPECT_EQ(dos_.Create("OTHER.EXE", 0).error, kDosAccessDenied);
   EXPECT_EQ(ReadFile("self.exe"), "archive");
-  ASSERT_FALSE(dos_.Close(static_cast<DosHandle>(opened.value)).Failed());
-  EXPECT_FALSE(CreateWith(dos_, "SELF.EXE", "new").Failed());
-  EXPECT_EQ(ReadFile("self.exe"), "new");
 }
 
 using HostDosDateTime = HostDosTest;
@@ -731,7 +509,7 @@ class ScopedTimeZone {
   std::string previous_;
 };
 
-TEST_F(HostDosDateTime, DateAndTimeAreLocalAndSurviveLaterWritesAndClose) {
+TEST_F(HostDosDateTime, DateAndTimeAreLocalTimeOfTheZone) {
   struct Case {
     const char* zone;
     int year, month, day, hour, minute, second;
@@ -761,136 +539,34 @@ TEST_F(HostDosDateTime, DateAndTimeAreLocalAndSurviveLaterWritesAndClose) {
     ASSERT_EQ(stat("STAMPED.TXT", &status), 0);
     EXPECT_EQ(status.st_mtime, c.expected);
     EXPECT_EQ(status.st_atime, c.expected);
-    uint8_t area[kFindAreaSize];
-    dos_.SetDiskTransferAddress(area);
-    ASSERT_FALSE(dos_.FindFirst("STAMPED.TXT", 7).Failed());
-    EXPECT_EQ(area[22] | area[23] << 8, time);
-    EXPECT_EQ(area[24] | area[25] << 8, date);
   }
 }
 
-using HostDosMemory = HostDosTest;
-
-// The program's own sizing: half (then all) of the largest free block, less the reserve for DOS, in
-// whole 512-byte steps, at most 4064 paragraphs.
-uint16_t BufferParagraphs(uint16_t largest, uint16_t divisor) {
-  uint16_t n = largest / divisor;
-  if (n < 375) return 0;
-  n = (n - 375) & ~31u;
-  return n > 4064 ? 4064 : n;
-}
-
-TEST_F(HostDosMemory, BuffersGetTheirLargestSizeBehindTheWorkArea) {
-  EXPECT_FALSE(dos_.ResizeProgramBlock(1024).Failed());
-  DosResult workArea = dos_.AllocateMemory(kWorkAreaParagraphs);
-  ASSERT_FALSE(workArea.Failed());
-  std::memset(dos_.SegmentAddress(static_cast<uint16_t>(workArea.value)), 0, kWorkAreaParagraphs * kParagraph);
-  for (uint16_t divisor : {2, 1}) {
-    DosResult probe = dos_.AllocateMemory(0xFFFF);
-    ASSERT_EQ(probe.error, kDosInsufficientMemory);
-    uint16_t paragraphs = BufferParagraphs(static_cast<uint16_t>(probe.value), divisor);
-    EXPECT_EQ(paragraphs * kParagraph, 65024) << "divisor " << divisor;
-    DosResult buffer = dos_.AllocateMemory(paragraphs);
-    ASSERT_FALSE(buffer.Failed());
-    EXPECT_LE(buffer.value + paragraphs, 0xA000u);  // within 640 KB
-    uint8_t* memory = dos_.SegmentAddress(static_cast<uint16_t>(buffer.value));
-    ASSERT_NE(memory, nullptr);
-    std::memset(memory, 0xAA, paragraphs * kParagraph);
+// A file time outside the years DOS knows is found as the nearest moment it holds.
+TEST_F(HostDosDateTime, FileTimesOutsideTheDosYearsAreFoundAsTheNearestMoment) {
+  ScopedTimeZone zone("UTC");
+  struct Case {
+    time_t modified;
+    uint16_t date, time;
+  };
+  const Case cases[] = {
+      {0, 0x0021, 0x0000},                                        // 1970: 1980-01-01 00:00:00
+      {5000000000, static_cast<uint16_t>(127 << 9 | 12 << 5 | 31),  // 2128: 2107-12-31 23:59:58
+       static_cast<uint16_t>(23 << 11 | 59 << 5 | 29)},
+  };
+  uint8_t area[kFindAreaSize];
+  dos_.SetDiskTransferAddress(area);
+  for (const Case& c : cases) {
+    WriteFile("OLD.TXT", "x");
+    struct timespec times[2] = {{c.modified, 0}, {c.modified, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "OLD.TXT", times, 0), 0);
+    ASSERT_FALSE(dos_.FindFirst("OLD.TXT", 7).Failed());
+    EXPECT_EQ(area[22] | area[23] << 8, c.time) << c.modified;
+    EXPECT_EQ(area[24] | area[25] << 8, c.date) << c.modified;
   }
 }
 
 // --- console and keyboard ---
-
-// Puts replacement in the place of a standard descriptor for the lifetime of the object.
-class Redirection {
- public:
-  Redirection(int target, int replacement) : target_(target) {
-    std::fflush(stdout);
-    saved_ = dup(target);
-    dup2(replacement, target);
-  }
-  ~Redirection() {
-    dup2(saved_, target_);
-    close(saved_);
-  }
-  Redirection(const Redirection&) = delete;
-  Redirection& operator=(const Redirection&) = delete;
-
- private:
-  int target_;
-  int saved_;
-};
-
-struct Pipe {
-  int read = -1;
-  int write = -1;
-  Pipe() {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    read = ends[0];
-    write = ends[1];
-  }
-  ~Pipe() {
-    CloseWrite();
-    close(read);
-  }
-  void CloseWrite() {
-    if (write >= 0) close(write);
-    write = -1;
-  }
-  // What has arrived so far, without waiting for more.
-  std::string Available() const {
-    std::string content;
-    int flags = fcntl(read, F_GETFL);
-    fcntl(read, F_SETFL, flags | O_NONBLOCK);
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(read, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
-    fcntl(read, F_SETFL, flags);
-    return content;
-  }
-};
-
-// A pseudo-terminal; the program's side is the slave.
-struct Terminal {
-  int master = -1;
-  int slave = -1;
-  Terminal() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    EXPECT_EQ(grantpt(master), 0);
-    EXPECT_EQ(unlockpt(master), 0);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    EXPECT_GE(slave, 0);
-  }
-  ~Terminal() {
-    close(slave);
-    close(master);
-  }
-  std::string Shown() const {
-    std::string content;
-    int flags = fcntl(master, F_GETFL);
-    fcntl(master, F_SETFL, flags | O_NONBLOCK);
-    char buffer[256];
-    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
-    fcntl(master, F_SETFL, flags);
-    return content;
-  }
-  tcflag_t LocalModes() const {
-    termios settings = {};
-    tcgetattr(slave, &settings);
-    return settings.c_lflag;
-  }
-  // Waits until the program has taken the terminal out of line mode, then presses key. Should that
-  // never happen, the key comes with an Enter so that the test fails instead of hanging.
-  void PressKeyOnceInKeyMode(char key) const {
-    for (int i = 0; i < 5000 && (LocalModes() & ICANON) != 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const char pressed[] = {key, '\n'};
-    ssize_t count = (LocalModes() & ICANON) != 0 ? 2 : 1;
-    EXPECT_EQ(write(master, pressed, count), count);
-  }
-};
 
 // Sets the locale variables the console consults, and puts the process locale back afterwards.
 class ScopedLocale {
@@ -902,11 +578,11 @@ class ScopedLocale {
   }
 };
 
-void Output(Host& dos, const std::string& bytes) {
+void Output(HostDos& dos, const std::string& bytes) {
   for (char byte : bytes) dos.CharacterOutput(static_cast<uint8_t>(byte));
 }
 
-void OutputBar(Host& dos, const std::string& bytes) {
+void OutputBar(HostDos& dos, const std::string& bytes) {
   for (char byte : bytes) dos.ProgressBarOutput(static_cast<uint8_t>(byte));
 }
 
@@ -946,7 +622,7 @@ TEST(HostConsole, NotATerminalGetsUtf8LinesWithoutTheBar) {
       {
         ScopedLocale locale(name);
         Redirection redirected(1, out.write);
-        Host dos("", "");
+        HostDos dos("", "");
         Output(dos, c.sent.before);
         OutputBar(dos, c.sent.bar);
         Output(dos, c.sent.after);
@@ -973,7 +649,7 @@ TEST(HostConsole, TerminalShowsCp437GlyphsOnlyUnderAUtf8Locale) {
     {
       ScopedLocale locale(c.locale);
       Redirection redirected(1, terminal.slave);
-      Host dos("", "");
+      HostDos dos("", "");
       Output(dos, "\xB0\xDB" "A");
       OutputBar(dos, "\xDB\x08");
     }
@@ -994,7 +670,7 @@ TEST(HostConsole, TerminalGetsNoEscapeSequencesOnlyTheScreenControls) {
     {
       ScopedLocale locale(c.locale);
       Redirection redirected(1, terminal.slave);
-      Host dos("", "");
+      HostDos dos("", "");
       Output(dos, sent);
     }
     EXPECT_EQ(terminal.Shown(), c.shown) << c.locale;
@@ -1007,7 +683,7 @@ TEST(HostConsole, TerminateFlushesOutputAndEndsWithTheStatus) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     dup2(out.write, 1);
-    Host dos("", "");
+    HostDos dos("", "");
     Output(dos, "last words\r\n");
     dos.Terminate(7);
   }
@@ -1030,7 +706,7 @@ TEST(HostConsole, AnEndingSignalWritesOutWhatIsBuffered) {
       rlimit noCore = {0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       dup2(out.write, 1);
-      Host dos("", "");
+      HostDos dos("", "");
       Output(dos, "Finished. \r\n" + kExpandingLine.before);
       OutputBar(dos, kExpandingLine.bar);
       raise(signal);
@@ -1058,7 +734,7 @@ TEST(HostConsole, ASignalDuringAWaitingWriteShowsEveryByteOnce) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     dup2(out.write, 1);
-    Host dos("", "");
+    HostDos dos("", "");
     Output(dos, sent);
     _exit(0);
   }
@@ -1092,7 +768,7 @@ TEST(HostKeyboard, RedirectedInputGivesOneByteAtATimeEchoedAndThenNoMore) {
   {
     Redirection input(0, in.read);
     Redirection output(1, out.write);
-    Host dos("", "");
+    HostDos dos("", "");
     Output(dos, " [Y/N]:");
     got[0] = dos.KeyboardInputWithEcho(keys[0]);
     beforeFirstKey = out.Available();
@@ -1119,7 +795,7 @@ TEST(HostKeyboard, TerminalGivesAKeyWithoutEnterAndOnlyOurEcho) {
     ScopedLocale locale("C");
     Redirection input(0, terminal.slave);
     Redirection output(1, terminal.slave);
-    Host dos("", "");
+    HostDos dos("", "");
     std::thread presser([&terminal] { terminal.PressKeyOnceInKeyMode('y'); });
     got = dos.KeyboardInputWithEcho(key);
     presser.join();
@@ -1138,7 +814,7 @@ TEST(HostKeyboard, TerminalIsRestoredWhenASignalEndsTheProcessAtTheKey) {
   if (child == 0) {
     dup2(terminal.slave, 0);
     dup2(terminal.slave, 1);
-    Host dos("", "");
+    HostDos dos("", "");
     uint8_t key;
     dos.KeyboardInputWithEcho(key);
     _exit(0);

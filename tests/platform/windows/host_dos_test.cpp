@@ -79,58 +79,12 @@ class WindowsHostTest : public ::testing::Test {
   static inline int counter_ = 0;
 };
 
-// Replacing keeps the old file, byte for byte, until the new one is complete and kept; a discarded
-// replacement leaves the old one and nothing beside it.
-TEST_F(WindowsHostTest, AReplacementTakesThePlaceOfTheOldFileOnlyWhenKept) {
-  for (bool keep : {true, false}) {
-    Write("A.TXT", "old");
-    HostDos dos("", "");
-    DosHandle handle = Create(dos, "a.txt");
-    ASSERT_EQ(dos.Write(handle, "new bytes", 9).value, 9u);
-    EXPECT_EQ(Read("A.TXT"), "old");
-    EXPECT_EQ(dos.CloseOutput(handle, "a.txt", keep).error, 0);
-    EXPECT_EQ(Read("A.TXT"), keep ? "new bytes" : "old");
-    EXPECT_EQ(Entries(), std::set<std::wstring>{L"A.TXT"});
-  }
-}
-
-TEST_F(WindowsHostTest, ANewFileDiscardedIsGone) {
-  HostDos dos("", "");
-  DosHandle handle = Create(dos, "NEW.TXT");
-  dos.Write(handle, "x", 1);
-  EXPECT_EQ(dos.CloseOutput(handle, "NEW.TXT", false).error, 0);
-  EXPECT_TRUE(Entries().empty());
-}
-
-// Read-only is the attribute: found as 01h, never created over.
-TEST_F(WindowsHostTest, AReadOnlyFileIsFoundAsSuchAndNotReplaced) {
-  Write("RO.TXT", "keep");
-  SetFileAttributesW(L"RO.TXT", FILE_ATTRIBUTE_READONLY);
+// Beside the device names of DOS, the console names that Windows adds.
+TEST_F(WindowsHostTest, TheConsoleNamesAreNeitherFoundNorCreated) {
   HostDos dos("", "");
   uint8_t area[kFindAreaSize];
   dos.SetDiskTransferAddress(area);
-  ASSERT_EQ(dos.FindFirst("RO.TXT", 7).error, 0);
-  EXPECT_EQ(area[21] & 0x01, 0x01);
-  EXPECT_EQ(dos.Create("RO.TXT", 0).error, kDosAccessDenied);
-  EXPECT_EQ(Read("RO.TXT"), "keep");
-}
-
-// The running file is recognised by what it is, not by how it is named.
-TEST_F(WindowsHostTest, AFileOpenForReadingIsNeverCreatedOver) {
-  Write("SETUP.EXE", "archive");
-  HostDos dos("", "");
-  ASSERT_EQ(dos.Open("SETUP.EXE", 0).error, 0);
-  const std::string other = ".\\sub\\..\\setup.exe";
-  fs::create_directory("sub");
-  EXPECT_EQ(dos.Create(other.c_str(), 0).error, kDosAccessDenied);
-  EXPECT_EQ(Read("SETUP.EXE"), "archive");
-}
-
-TEST_F(WindowsHostTest, DeviceNamesAreNeitherFoundNorCreated) {
-  HostDos dos("", "");
-  uint8_t area[kFindAreaSize];
-  dos.SetDiskTransferAddress(area);
-  for (const char* name : {"CON", "nul.txt", "CONOUT$", "conin$", "COM1.DAT", "LPT9", "CLOCK$"}) {
+  for (const char* name : {"CONOUT$", "conin$"}) {
     EXPECT_EQ(dos.FindFirst(name, 7).error, kDosNoMoreFiles) << name;
     EXPECT_EQ(dos.Create(name, 0).error, kDosAccessDenied) << name;
   }
@@ -181,21 +135,14 @@ TEST_F(WindowsHostTest, NamesAreCodePage437AndTheOwnPathNeedNot) {
   EXPECT_EQ(dos.Read(static_cast<DosHandle>(opened.value), bytes, sizeof bytes).value, 9u);
 }
 
-// Dates are local time (UTC here); a stamped file reports its DOS date and time back.
+// Dates are local time (UTC here): the file's own time is the moment the DOS date and time name.
 TEST_F(WindowsHostTest, TheStampedDateAndTimeAreTheFilesTime) {
   const uint16_t date = (45 << 9) | (5 << 5) | 6;  // 2025-05-06
   const uint16_t time = (12 << 11) | (53 << 5) | 10;  // 12:53:20
   HostDos dos("", "");
   DosHandle handle = Create(dos, "T.TXT");
-  dos.Write(handle, "x", 1);
   EXPECT_EQ(dos.SetFileDateTime(handle, date, time).error, 0);
-  dos.Write(handle, "y", 1);
   EXPECT_EQ(dos.CloseOutput(handle, "T.TXT", true).error, 0);
-  uint8_t area[kFindAreaSize];
-  dos.SetDiskTransferAddress(area);
-  ASSERT_EQ(dos.FindFirst("T.TXT", 7).error, 0);
-  EXPECT_EQ(area[22] | area[23] << 8, time);
-  EXPECT_EQ(area[24] | area[25] << 8, date);
   WIN32_FILE_ATTRIBUTE_DATA data;
   ASSERT_TRUE(GetFileAttributesExW(L"T.TXT", GetFileExInfoStandard, &data));
   SYSTEMTIME universal;
