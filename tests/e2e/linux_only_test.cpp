@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <set>
 
@@ -94,6 +95,26 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& directory, 
 
 // The signal is sent as soon as the first large file appears. On a loaded machine it may land in a
 // later member: each large file is then either complete or absent, never partial.
+// Sends the signal once ready() holds, and waits for the child. False when the child ended on its
+// own first (the member was done before the signal could come); a child that never gets ready is
+// killed and fails the test.
+bool SignalWhenReady(pid_t child, int signal, const std::function<bool()>& ready, const char* what,
+                     int& status) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!ready()) {
+    if (waitpid(child, &status, WNOHANG) == child) return false;
+    if (std::chrono::steady_clock::now() > giveUp) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      ADD_FAILURE() << what << " never appeared";
+      return false;
+    }
+  }
+  kill(child, signal);
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status);
+}
+
 TEST_F(LinuxOnlyRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
   const std::vector<std::string> large = {"BIG1.BIN", "BIG2.BIN", "BIG3.BIN"};
   ArchiveBuilder archive;
@@ -106,21 +127,9 @@ TEST_F(LinuxOnlyRun, ASignalDuringAnExpansionLeavesNoPartialFile) {
     for (const std::string& name : large) unlink((dir / ("run/out/" + name)).c_str());
     WriteFile(dir / "run/out/KEEP.TXT", "old");
     pid_t child = Start({program, "out"}, dir / "run", dir / "answers");
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Exists(dir / "run/out/BIG1.BIN")) {
-      if (waitpid(child, nullptr, WNOHANG) == child) {
-        FAIL() << "ended before creating BIG1.BIN";
-      }
-      if (std::chrono::steady_clock::now() > giveUp) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        FAIL() << "BIG1.BIN never appeared";
-      }
-    }
-    kill(child, signal);
     int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "ended on its own: the members were too small to catch";
+    ASSERT_TRUE(SignalWhenReady(child, signal, [&] { return Exists(dir / "run/out/BIG1.BIN"); }, "BIG1.BIN", status))
+        << "ended on its own: the members were too small to catch";
     EXPECT_EQ(WTERMSIG(status), signal);
     for (const std::string& name : large) {
       struct stat info;
@@ -148,21 +157,10 @@ TEST_F(LinuxOnlyRun, ASignalKeepsWhatWasPrintedInTheLog) {
     for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
       unlink((dir / "run/out/BIG.BIN").c_str());
       pid_t child = Start({program, "out", "/W"}, dir / "run", "/dev/null", dir / "log.txt");
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      bool ended = false;
-      while (!ended && !Exists(dir / "run/out/BIG.BIN")) {
-        ended = waitpid(child, nullptr, WNOHANG) == child;
-        if (std::chrono::steady_clock::now() > giveUp) {
-          kill(child, SIGKILL);
-          waitpid(child, nullptr, 0);
-          FAIL() << "BIG.BIN never appeared";
-        }
-      }
-      if (ended) continue;
-      kill(child, signal);
       int status = 0;
-      waitpid(child, &status, 0);
-      if (WIFEXITED(status)) continue;
+      if (!SignalWhenReady(child, signal, [&] { return Exists(dir / "run/out/BIG.BIN"); }, "BIG.BIN", status)) {
+        continue;
+      }
       caught = true;
       EXPECT_EQ(WTERMSIG(status), signal);
       // The file is created just before its line begins: the signal may come in between.
@@ -242,21 +240,11 @@ TEST_F(LinuxOnlyRun, ASignalDuringAReplacementLeavesTheOldFile) {
       WriteOldFile(dir / "run/out/BIG.BIN");
       const std::string before = Identity(dir / "run/out/BIG.BIN");
       pid_t child = Start({program, "out", "/W"}, dir / "run", "/dev/null");
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      bool ended = false;
-      while (!ended && Tree(dir / "run/out").size() < 2) {
-        ended = waitpid(child, nullptr, WNOHANG) == child;
-        if (std::chrono::steady_clock::now() > giveUp) {
-          kill(child, SIGKILL);
-          waitpid(child, nullptr, 0);
-          FAIL() << "the new file never appeared";
-        }
-      }
-      if (ended) continue;
-      kill(child, signal);
       int status = 0;
-      waitpid(child, &status, 0);
-      if (WIFEXITED(status)) continue;
+      if (!SignalWhenReady(child, signal, [&] { return Tree(dir / "run/out").size() >= 2; }, "the new file",
+                           status)) {
+        continue;
+      }
       caught = true;
       EXPECT_EQ(WTERMSIG(status), signal);
       EXPECT_EQ(ReadFile(dir / "run/out/BIG.BIN"), "old bytes");
