@@ -3,7 +3,6 @@
 #include "platform/device_names.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/far_pointer.h"
-#include "platform/dos/interrupt_vectors.h"
 #include "platform/dos/qualified_path.h"
 
 extern "C" char _data_end[];  // the data segment's offset behind its stack and zeroed data, paragraph-aligned (dos.ld)
@@ -404,9 +403,9 @@ DosResult DosServices::AllocateMemory(uint16_t paragraphs) {
   r.es = ProgramSegment();
   DosCall(&r);
   if (r.Carry() || wanted > 0xFFFF) {
-    // BX: the most the block could hold. Some DOS versions grow the block that far when they refuse,
-    // so it is put back to its size.
-    const uint16_t most = r.Carry() ? r.bx : static_cast<uint16_t>(wanted);
+    // BX: the most the block can hold (as asked, had DOS granted all it can address). Some DOS
+    // versions grow the block that far when they refuse, so it is put back to its size.
+    const uint16_t most = r.bx;
     ResizeProgramBlock(programParagraphs_);
     return {kDosInsufficientMemory, most > programParagraphs_ ? static_cast<uint16_t>(most - programParagraphs_) : 0u};
   }
