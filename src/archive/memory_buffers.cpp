@@ -35,7 +35,9 @@ uint16_t AllocateBuffer(RunContext& run, uint16_t divisor, uint8_t*& buffer) {
     ReportNoMemory(run);
     return 0;
   }
-  if (paragraphs > kMaxBufferParagraphs) paragraphs = kMaxBufferParagraphs;
+  // The cap comes after the failures, so that they stay where the free memory puts them.
+  const uint16_t cap = run.dos.BufferCapParagraphs(divisor);
+  if (paragraphs > cap) paragraphs = cap;
   buffer = run.dos.SegmentAddress(static_cast<uint16_t>(run.dos.AllocateMemory(paragraphs).value));
   return static_cast<uint16_t>(paragraphs * kParagraph);
 }

@@ -10,7 +10,6 @@ namespace sfx {
 
 inline constexpr uint16_t kDosReserveParagraphs = 375;  // left free for DOS beyond the buffers
 inline constexpr uint16_t kMinBufferParagraphs = 64;     // 1024 bytes
-inline constexpr uint16_t kMaxBufferParagraphs = 4064;   // 65024 bytes: one segment, a 16-bit size
 
 // "Insufficient Memory", exit status raised to 2.
 void ReportNoMemory(RunContext& run);
@@ -19,7 +18,8 @@ void ReportNoMemory(RunContext& run);
 bool AllocateWorkArea(RunContext& run);
 
 // A block of a multiple of 32 paragraphs from the largest free block divided by divisor, less the
-// reserve. Size in bytes, or 0 once the failure has been reported.
+// reserve, and no larger than the DOS layer's cap for that share (BufferCapParagraphs). Size in
+// bytes, or 0 once the failure has been reported.
 uint16_t AllocateBuffer(RunContext& run, uint16_t divisor, uint8_t*& buffer);
 
 }  // namespace sfx

@@ -172,8 +172,9 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
         int16_t link = w.curCode;
         uint16_t depth = 0;
         uint8_t* const stackEnd = state.decodeStack + kM10StackSize;
-        // The string's first eight bytes also gather in a register, last of them on top, so that a
-        // short string goes out without reading back the bytes just stored.
+        // The string's first eight bytes also gather in a register, the first byte lowest and zeros
+        // past the string, so that a short string goes out without reading back the bytes just
+        // stored. Each byte comes in from below: no byte swap, an instruction a 386 lacks.
         uint64_t head = 0;
         while (link > 0) {
           if (static_cast<uint16_t>(link) > w.highestEntry || depth == kMethod10EntryCount) {
@@ -183,15 +184,14 @@ uint8_t Method10Decode(const uint8_t* input, uint16_t* inCount, uint8_t* output,
           state.entryAge[link] = kM10AgeUsed;
           const uint8_t suffix = state.suffixByte[link];
           stackEnd[-1 - depth++] = suffix;
-          head = head >> 8 | uint64_t{suffix} << 56;
+          head = head << 8 | suffix;
           link = state.prefixCode[link];
         }
         w.firstByte = static_cast<uint16_t>(-link - 1);
         stackEnd[-1 - depth++] = static_cast<uint8_t>(w.firstByte);
-        head = head >> 8 | uint64_t{static_cast<uint8_t>(w.firstByte)} << 56;
+        head = head << 8 | static_cast<uint8_t>(w.firstByte);
         w.stackDepth = depth;
         if (depth <= 8 && w.room >= 8 && !w.markerPending) {
-          head = __builtin_bswap64(head);  // first byte lowest, zeros past the string
           if (FirstMarker(head) >= depth) {
             std::memcpy(w.out, &head, sizeof head);
             w.lastByte = static_cast<uint8_t>(head >> 8 * (depth - 1));

@@ -44,6 +44,7 @@ struct DosVersion {
 enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 
 inline constexpr uint16_t kParagraph = 16;
+inline constexpr uint16_t kMaxBufferParagraphs = 4064;  // 65024 bytes
 inline constexpr uint16_t kFindAreaSize = 43;
 
 // The room DOS gives a path the program builds, its NUL included: a DOS path is at most 80 bytes.
@@ -79,7 +80,9 @@ class Dos {
   // 01h. False when the keyboard can give no more keys (redirected input at its end).
   virtual bool KeyboardInputWithEcho(uint8_t& key) = 0;
 
-  virtual uint8_t* GetDiskTransferAddress() = 0;                        // 2Fh
+  // 2Fh. What only SetDiskTransferAddress takes back: a layer may give DOS's own address of an area
+  // that the program cannot reach.
+  virtual uint8_t* GetDiskTransferAddress() = 0;
   virtual void SetDiskTransferAddress(uint8_t* area) = 0;               // 1Ah
   // 4Eh: fills kFindAreaSize bytes at the disk transfer address on success.
   virtual DosResult FindFirst(const char* path, uint16_t attributes) = 0;
@@ -119,6 +122,11 @@ class Dos {
   virtual uint8_t* SegmentAddress(uint16_t segment) = 0;
   // 4Ah on the program's own block (the one that begins with the program segment prefix).
   virtual DosResult ResizeProgramBlock(uint16_t paragraphs) = 0;
+  // The most paragraphs the next buffer may take, a multiple of 32. A layer whose blocks must all lie
+  // in one 64 KB segment gives the room left there divided by share: the input buffer takes half of
+  // what the WorkArea leaves (share 2), the output buffer the rest (share 1). Elsewhere a buffer may
+  // fill a segment less 512 bytes, as its 16-bit size allows.
+  virtual uint16_t BufferCapParagraphs([[maybe_unused]] uint16_t share) { return kMaxBufferParagraphs; }
 
   // 4Ch. The host ends the process here; the fake records the code and returns.
   virtual void Terminate(uint8_t exitStatus) = 0;

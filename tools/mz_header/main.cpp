@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> image = ReadAll(argv[1]);
   const auto layout = sfx::ParseMzLayout(ReadAll(argv[2]));
   if (!layout) {
-    std::fprintf(stderr, "mz_header: %s: not a layout of three 16-bit words\n", argv[2]);
+    std::fprintf(stderr, "mz_header: %s: not a layout of four 16-bit words\n", argv[2]);
     return 1;
   }
   const auto header = sfx::MakeMzHeader(static_cast<uint32_t>(image.size()), *layout);

@@ -21,8 +21,8 @@ uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
 }  // namespace
 
 std::optional<MzLayout> ParseMzLayout(std::span<const uint8_t> bytes) {
-  if (bytes.size() != 6) return std::nullopt;
-  return MzLayout{Word(bytes, 0), Word(bytes, 2), Word(bytes, 4)};
+  if (bytes.size() != 8) return std::nullopt;
+  return MzLayout{Word(bytes, 0), Word(bytes, 2), Word(bytes, 4), Word(bytes, 6)};
 }
 
 std::optional<std::array<uint8_t, kMzHeaderSize>> MakeMzHeader(uint32_t imageSize, const MzLayout& layout) {
@@ -39,7 +39,7 @@ std::optional<std::array<uint8_t, kMzHeaderSize>> MakeMzHeader(uint32_t imageSiz
   PutWord(header, 8, kMzHeaderSize / kParagraphBytes);   // header size in paragraphs
   PutWord(header, 10, layout.extraParagraphs);           // least memory beyond the image
   PutWord(header, 12, 0xFFFF);                           // most: all there is
-  PutWord(header, 14, 0);                                // SS, from the load segment
+  PutWord(header, 14, layout.stackSegment);              // SS, from the load segment
   PutWord(header, 16, layout.stackTop);                  // SP
   PutWord(header, 18, 0);                                // checksum, not checked by DOS
   PutWord(header, 20, layout.entry);                     // IP

@@ -12,14 +12,15 @@ namespace sfx {
 
 inline constexpr size_t kMzHeaderSize = 32;
 
-// Where the program starts and what it needs, as offsets from the segment that DOS loads it at.
+// Where the program starts and what it needs, from the segment that DOS loads it at.
 struct MzLayout {
   uint16_t entry = 0;             // initial IP, with CS the load segment
-  uint16_t stackTop = 0;          // initial SP, with SS the load segment
+  uint16_t stackSegment = 0;      // initial SS, in paragraphs from the load segment (DOS adds it)
+  uint16_t stackTop = 0;          // initial SP
   uint16_t extraParagraphs = 0;   // memory beyond the image: the least DOS must give (the most: all)
 };
 
-// The layout as the linker writes it: three 16-bit little-endian words in the order above.
+// The layout as the linker writes it: four 16-bit little-endian words in the order above.
 std::optional<MzLayout> ParseMzLayout(std::span<const uint8_t> bytes);
 
 // The header for an image of imageSize bytes; none when header and image do not fit what DOS loads.

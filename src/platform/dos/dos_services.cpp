@@ -3,10 +3,9 @@
 #include "platform/device_names.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/far_pointer.h"
-#include "platform/dos/interrupt_vectors.h"
 #include "platform/dos/qualified_path.h"
 
-extern "C" char _memory_end[];  // the end of the program's image, stack and zeroed data, paragraph-aligned (dos.ld)
+extern "C" char _data_end[];  // the data segment's offset behind its stack and zeroed data, paragraph-aligned (dos.ld)
 
 namespace sfx {
 
@@ -20,9 +19,11 @@ constexpr uint16_t kDeviceInformationIsDevice = 0x80;
 constexpr DosHandle kStandardInput = 0;
 constexpr uint16_t kCurrentDirectorySize = 64;  // what 47h writes at most
 constexpr uint16_t kArenaSizeField = 3;  // where a memory block's arena header holds its size in paragraphs
-constexpr uint16_t kEnvironmentEnd = 4;  // NULs behind the environment's copy
 // DOS keeps at most 32 KB of environment strings; the count and the program's path follow them.
 constexpr uint32_t kEnvironmentLargest = 32768 + 256;
+// The data segment's last paragraph holds no block (dos.ld).
+constexpr uint16_t kDataSegmentBlockEnd = 0x0FFF;
+constexpr uint16_t kBufferStep = 32;  // paragraphs: buffers are multiples of 512 bytes
 
 DosResult Outcome(const DosRegisters& r) {
   if (r.Carry()) return {r.ax, 0};
@@ -99,6 +100,24 @@ void CopyText(char* to, const char* from, uint16_t size) {
   to[i] = 0;
 }
 
+uint8_t FarByte(uint16_t segment, uint16_t offset) {
+  uint8_t byte = 0;
+  CopyFromFar(&byte, segment, offset, 1);
+  return byte;
+}
+
+uint16_t FarWord(uint16_t segment, uint16_t offset) {
+  uint16_t word = 0;
+  CopyFromFar(&word, segment, offset, 2);
+  return word;
+}
+
+// The program's block, in paragraphs from its prefix, that holds everything the data segment had
+// from the start.
+uint16_t ProgramBlockLeast() {
+  return static_cast<uint16_t>(DataSegment() - ProgramSegment() + reinterpret_cast<uintptr_t>(_data_end) / kParagraph);
+}
+
 }  // namespace
 
 DosServices::DosServices() {
@@ -106,28 +125,31 @@ DosServices::DosServices() {
   r.ax = 0x3000;
   DosCall(&r);
   version_ = {static_cast<uint8_t>(r.ax & 0xFF), static_cast<uint8_t>(r.ax >> 8)};
-  TakeInvalidOpcode();
+  programParagraphs_ = ProgramBlockLeast();
 
-  // The environment's memory block tells how far it reaches: its arena header, one paragraph below
-  // it, holds the size in paragraphs at offset 3; so does the program's own. The copy ends in NULs
-  // whatever the block holds.
-  environment_ = reinterpret_cast<uint8_t*>(_memory_end);
-  uint16_t segment;
-  CopyFromFar(&segment, ProgramSegment(), kPrefixEnvironmentSegment, 2);
-  uint16_t paragraphs = 0;
-  CopyFromFar(&paragraphs, static_cast<uint16_t>(segment - 1), kArenaSizeField, 2);
-  uint16_t programParagraphs = 0;
-  CopyFromFar(&programParagraphs, static_cast<uint16_t>(ProgramSegment() - 1), kArenaSizeField, 2);
-  const uint32_t room = uint32_t{programParagraphs} * kParagraph - reinterpret_cast<uintptr_t>(_memory_end);
-  uint32_t copied = uint32_t{paragraphs} * kParagraph;
-  if (copied > kEnvironmentLargest) copied = kEnvironmentLargest;
-  if (copied + kEnvironmentEnd > room) copied = room > kEnvironmentEnd ? room - kEnvironmentEnd : 0;
-  CopyFromFar(environment_, segment, 0, static_cast<uint16_t>(copied));
-  environmentSize_ = copied + kEnvironmentEnd;
-  for (uint32_t i = copied; i < environmentSize_; ++i) environment_[i] = 0;
+  CopyFromFar(commandTail_, ProgramSegment(), kPrefixCommandTail, kTailSize - 1);
+  commandTail_[kTailSize - 1] = '\r';
+
+  // The environment's strings end in two NULs; its memory block tells how far it reaches at most
+  // (the arena header, one paragraph below the block, holds its size in paragraphs at offset 3).
+  const uint16_t segment = FarWord(ProgramSegment(), kPrefixEnvironmentSegment);
+  uint32_t size = uint32_t{FarWord(static_cast<uint16_t>(segment - 1), kArenaSizeField)} * kParagraph;
+  if (size > kEnvironmentLargest) size = kEnvironmentLargest;
+  for (uint32_t at = 0; at + 4 <= size; ++at) {
+    if (FarByte(segment, static_cast<uint16_t>(at)) != 0 || FarByte(segment, static_cast<uint16_t>(at + 1)) != 0) {
+      continue;
+    }
+    CopyFromFar(environment_ + 2, segment, static_cast<uint16_t>(at + 2), 2);
+    for (uint16_t i = 0; i + 1 < kPathSize && at + 4 + i < size; ++i) {
+      const uint8_t byte = FarByte(segment, static_cast<uint16_t>(at + 4 + i));
+      if (byte == 0) break;
+      environment_[4 + i] = byte;
+    }
+    break;
+  }
 }
 
-const uint8_t* DosServices::CommandTail() { return ProgramSegmentPrefix(kPrefixCommandTail); }
+const uint8_t* DosServices::CommandTail() { return commandTail_; }
 
 const uint8_t* DosServices::EnvironmentBlock() { return environment_; }
 
@@ -165,11 +187,16 @@ uint8_t* DosServices::GetDiskTransferAddress() {
   DosRegisters r;
   r.ax = 0x2F00;
   DosCall(&r);
-  return ToFlat(r.es, r.bx);
+  return HeldFar(r.es, r.bx);
 }
 
 void DosServices::SetDiskTransferAddress(uint8_t* area) {
-  PathCall(0x1A00, reinterpret_cast<const char*>(area));
+  const FarPointer at = FarOf(area);
+  DosRegisters r;
+  r.ax = 0x1A00;
+  r.ds = at.segment;
+  r.dx = at.offset;
+  DosCall(&r);
 }
 
 DosResult DosServices::FindFirst(const char* path, uint16_t attributes) {
@@ -369,29 +396,45 @@ DosResult DosServices::CloseOutput(DosHandle handle, const char* path, bool keep
 }
 
 DosResult DosServices::AllocateMemory(uint16_t paragraphs) {
-  DosRegisters r;
-  r.ax = 0x4800;
-  r.bx = paragraphs;
-  DosCall(&r);
-  if (r.Carry()) return {r.ax, r.bx};
-  return {0, r.ax};
-}
-
-uint8_t* DosServices::SegmentAddress(uint16_t segment) { return ToFlat(segment, 0); }
-
-DosResult DosServices::ResizeProgramBlock(uint16_t paragraphs) {
-  const uint32_t end = reinterpret_cast<uintptr_t>(_memory_end) + environmentSize_;
-  const uint32_t needed = (end + kParagraph - 1) / kParagraph;
+  const uint32_t wanted = uint32_t{programParagraphs_} + paragraphs;
   DosRegisters r;
   r.ax = 0x4A00;
-  r.bx = paragraphs > needed ? paragraphs : static_cast<uint16_t>(needed);
+  r.bx = wanted > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(wanted);
   r.es = ProgramSegment();
   DosCall(&r);
+  if (r.Carry() || wanted > 0xFFFF) {
+    // BX: the most the block can hold (as asked, had DOS granted all it can address). Some DOS
+    // versions grow the block that far when they refuse, so it is put back to its size.
+    const uint16_t most = r.bx;
+    ResizeProgramBlock(programParagraphs_);
+    return {kDosInsufficientMemory, most > programParagraphs_ ? static_cast<uint16_t>(most - programParagraphs_) : 0u};
+  }
+  const uint16_t block = static_cast<uint16_t>(ProgramSegment() + programParagraphs_);
+  programParagraphs_ = static_cast<uint16_t>(wanted);
+  return {0, block};
+}
+
+uint8_t* DosServices::SegmentAddress(uint16_t segment) { return ToNear(segment, 0); }
+
+uint16_t DosServices::BufferCapParagraphs(uint16_t share) {
+  const uint16_t used = static_cast<uint16_t>(programParagraphs_ - (DataSegment() - ProgramSegment()));
+  const uint16_t room = used < kDataSegmentBlockEnd ? static_cast<uint16_t>(kDataSegmentBlockEnd - used) : 0;
+  return static_cast<uint16_t>(room / share / kBufferStep * kBufferStep);
+}
+
+DosResult DosServices::ResizeProgramBlock(uint16_t paragraphs) {
+  const uint16_t least = ProgramBlockLeast();
+  const uint16_t size = paragraphs > least ? paragraphs : least;
+  DosRegisters r;
+  r.ax = 0x4A00;
+  r.bx = size;
+  r.es = ProgramSegment();
+  DosCall(&r);
+  if (!r.Carry()) programParagraphs_ = size;
   return Outcome(r);
 }
 
 void DosServices::Terminate(uint8_t exitStatus) {
-  GiveBackInvalidOpcode();
   DosRegisters r;
   r.ax = static_cast<uint16_t>(0x4C00 | exitStatus);
   DosCall(&r);

@@ -10,9 +10,9 @@ namespace sfx {
 
 class DosServices final : public Dos {
  public:
-  // Takes a copy of the environment block, which lies below the program's own memory, into the
-  // program's block right behind its zeroed data (the program's block still holds all free memory),
-  // and the invalid-opcode vector, which Terminate gives back (start.S tells why).
+  // Takes copies of what the core reads outside the data segment: the command tail, and of the
+  // environment block only the count word and the program's own path, behind two NULs as the block
+  // has them where its strings end.
   DosServices();
 
   const uint8_t* CommandTail() override;
@@ -22,6 +22,8 @@ class DosServices final : public Dos {
   void CharacterOutput(uint8_t character) override;
   // Redirected input that is used up gives no key.
   bool KeyboardInputWithEcho(uint8_t& key) override;
+  // The DOS address of the area, which the core only hands back: the area is the program
+  // segment prefix's, outside the data segment, until the program sets one of its own.
   uint8_t* GetDiskTransferAddress() override;
   void SetDiskTransferAddress(uint8_t* area) override;
   // A device name is not found.
@@ -38,9 +40,14 @@ class DosServices final : public Dos {
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
   DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
+  // Every block lies in the data segment, at the end of the program's own block, which grows with
+  // 4Ah to take it: 48h could place it below the program or in upper memory. The free memory is what
+  // the program's block could still grow by.
   DosResult AllocateMemory(uint16_t paragraphs) override;
   uint8_t* SegmentAddress(uint16_t segment) override;
-  // Never below the program's own image and stack, whatever is asked.
+  // The room the data segment has left above the blocks, divided by share.
+  uint16_t BufferCapParagraphs(uint16_t share) override;
+  // Never below the program's code, data, stack and zeroed data, whatever is asked.
   DosResult ResizeProgramBlock(uint16_t paragraphs) override;
   [[noreturn]] void Terminate(uint8_t exitStatus) override;
 
@@ -50,6 +57,7 @@ class DosServices final : public Dos {
 
  private:
   static constexpr uint16_t kPathSize = 128;
+  static constexpr uint16_t kTailSize = 128;  // 81h to the prefix's end, and a carriage return
   static constexpr int kReadingFiles = 4;
 
   struct OutputFile {
@@ -69,8 +77,10 @@ class DosServices final : public Dos {
   DosVersion version_;
   OutputFile output_;
   ReadingFile reading_[kReadingFiles];
-  uint8_t* environment_;
-  uint32_t environmentSize_ = 0;
+  uint8_t commandTail_[kTailSize] = {};
+  // Two NULs, the count word, the path and its NUL.
+  uint8_t environment_[4 + kPathSize] = {};
+  uint16_t programParagraphs_ = 0;  // the program's block as this layer last sized it
   uint8_t outputPrefix_[kDosPathRoom] = {};
   uint8_t outputPath_[kDosPathRoom] = {};
 };

@@ -1,6 +1,7 @@
-// The one place where flat addresses meet segments. The program runs with CS = DS = ES = SS = the
-// segment of its program segment prefix and uses 32-bit offsets from it: a flat address is an offset
-// from that segment's base. DOS takes addresses as segment:offset with a 16-bit offset.
+// The one place where the program's addresses meet DOS's. The program runs in two segments: the code
+// in the program segment prefix's own (CS), everything else in one 64 KB data segment (DS = ES = SS),
+// where a pointer is an offset. DOS takes and gives addresses as segment:offset; what lies outside
+// the data segment (the prefix, the environment, DOS's own areas) is reached by far copies only.
 #pragma once
 
 #include <cstdint>
@@ -12,27 +13,41 @@ struct FarPointer {
   uint16_t offset = 0;
 };
 
-// The program segment prefix's segment, the base of every flat address.
+// The program segment prefix's segment, which is the code's.
 inline uint16_t ProgramSegment() {
+  uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+inline uint16_t DataSegment() {
   uint16_t segment;
   asm("movw %%ds, %0" : "=r"(segment));
   return segment;
 }
 
-// The segment:offset of a flat address, with the offset below 16, so that a buffer of up to
-// 65520 bytes lies within the one segment.
-inline FarPointer ToFar(const void* flat) {
-  const uint32_t address = reinterpret_cast<uintptr_t>(flat);
-  return {static_cast<uint16_t>(ProgramSegment() + (address >> 4)), static_cast<uint16_t>(address & 15)};
+// A pointer of the program, which lies in the data segment.
+inline FarPointer ToFar(const void* near) {
+  return {DataSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(near))};
 }
 
-// The flat address of segment:offset; the segment lies at or above the program's own.
-inline uint8_t* ToFlat(uint16_t segment, uint16_t offset) {
-  const uint32_t paragraphs = static_cast<uint16_t>(segment - ProgramSegment());
+// The pointer of the data segment's segment:offset.
+inline uint8_t* ToNear(uint16_t segment, uint16_t offset) {
+  const uint32_t paragraphs = static_cast<uint16_t>(segment - DataSegment());
   return reinterpret_cast<uint8_t*>(uintptr_t{(paragraphs << 4) + offset});
 }
 
-// The program segment prefix itself, at flat address 0.
-inline uint8_t* ProgramSegmentPrefix(uint16_t offset) { return reinterpret_cast<uint8_t*>(uintptr_t{offset}); }
+// A far address that the program only hands back to DOS, held in a pointer as the processor holds
+// one, segment above offset. No pointer of the data segment reaches 10000h, so the two never meet.
+inline uint8_t* HeldFar(uint16_t segment, uint16_t offset) {
+  return reinterpret_cast<uint8_t*>(uintptr_t{(uint32_t{segment} << 16) | offset});
+}
+
+// A pointer of the program or one that HeldFar made.
+inline FarPointer FarOf(const void* pointer) {
+  const uint32_t value = reinterpret_cast<uintptr_t>(pointer);
+  if (value >> 16 == 0) return ToFar(pointer);
+  return {static_cast<uint16_t>(value >> 16), static_cast<uint16_t>(value)};
+}
 
 }  // namespace sfx

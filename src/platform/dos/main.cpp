@@ -1,4 +1,4 @@
-// The stub's entry under DOS, reached from start.S in real mode with the segment limits raised: the DOS
+// The stub's entry under DOS, reached from start.S with the code and data segments in place: the DOS
 // services, the Ctrl-C and critical-error handlers, and termination.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/interrupt_vectors.h"

@@ -1,7 +1,8 @@
-// The program's first instructions under DOS. DOS enters with DS = ES = the program segment prefix
-// and CS = the segment behind it; the image is linked as if it began at offset 100h of the prefix's
-// segment, so CS, DS, ES and SS are all set to that one segment and every address is a flat offset
-// from it. The processor check runs first, in 8086 code; only then do 32-bit instructions follow.
+// The program's first instructions under DOS. DOS enters with DS = ES = the program segment prefix,
+// CS = the segment behind it and SS:SP the stack in the data segment (the MZ header names both). The
+// code is linked as if it began at offset 100h of the prefix's segment, so CS becomes that segment;
+// DS and ES become the data segment (dos.ld). The processor check runs first, in 8086 code; only then
+// do 32-bit instructions follow.
 
   .code16
   .section .text.entry, "ax"
@@ -12,11 +13,9 @@ _start:
   push %ax
   lret
 in_own_segment:
-  mov %ds, %ax
-  cli
-  mov %ax, %ss
-  mov $_stack_top, %sp
-  sti
+  mov %ss, %ax
+  mov %ax, %ds
+  mov %ax, %es
   cld
 
   // An 8086 keeps flag bits 12 to 15 set, a 286 in real mode keeps them clear.
@@ -42,15 +41,8 @@ in_own_segment:
   test $0xF000, %ax
   jz needs_386
 
-  // On a 386 under DOS, protection enabled means virtual-8086 mode: a memory manager runs DOS as a
-  // task, and the segment limits cannot be raised.
-  smsw %ax
-  test $1, %al
-  jnz needs_real_mode
-
+  // The upper half of ESP stays zero: the compiler's code addresses the stack through all of ESP.
   movl $_stack_top, %esp
-  call raise_segment_limits
-
   xorl %eax, %eax
   movl $_bss_start, %edi
   movl $_bss_end, %ecx
@@ -61,9 +53,6 @@ in_own_segment:
 
 needs_386:
   mov $needs_386_text, %si
-  jmp refuse
-needs_real_mode:
-  mov $needs_real_mode_text, %si
 refuse:
   lodsb
   test %al, %al
@@ -75,39 +64,6 @@ refuse:
 refused:
   mov $0x4C02, %ax
   int $0x21
-
-// The code reaches its memory blocks as 32-bit offsets from DS and ES, beyond the 64 KB that real mode
-// allows: a moment in protected mode loads DS, ES and SS with descriptors of 4 GB limit, and back in
-// real mode the segment registers get their values again while the processor keeps the limits.
-// SS keeps 16-bit stack operations (the descriptor's big bit is clear).
-raise_segment_limits:
-  pushfl
-  cli
-  mov %ds, %dx
-  xorl %eax, %eax
-  mov %dx, %ax
-  shll $4, %eax
-  addl $flat_descriptors, %eax
-  movl %eax, descriptor_table_base
-  lgdtl descriptor_table
-  movl %cr0, %eax
-  orb $1, %al
-  movl %eax, %cr0
-  jmp 1f
-1:
-  mov $8, %bx
-  mov %bx, %ds
-  mov %bx, %es
-  mov %bx, %ss
-  andb $0xFE, %al
-  movl %eax, %cr0
-  jmp 2f
-2:
-  mov %dx, %ds
-  mov %dx, %es
-  mov %dx, %ss
-  popfl
-  ret
 
 // DosCall(DosRegisters* registers): INT 21h with the registers loaded from the structure and stored
 // back, flags included. The structure is addressed through EBP, that is through SS, which stays the
@@ -144,9 +100,6 @@ DosCall:
   movw %ss, %ax
   movw %ax, %ds
   movw %ax, %es
-  // Code that DOS runs on the program's behalf (a disk cache moving data through extended memory)
-  // may leave the segment limits at 64 KB again.
-  call raise_segment_limits
   popl %edi
   popl %esi
   popl %ebx
@@ -177,67 +130,20 @@ CriticalErrorEntry:
   iret
 
 // INT 23h, Ctrl-C: DOS calls it on the program's stack, with DS and ES as the interrupted call had
-// them. The handler ends the program and never returns.
+// them. The data segment lies at a fixed distance from the code's (dos.ld). The handler ends the
+// program and never returns.
   .globl ControlBreakEntry
 ControlBreakEntry:
   mov %cs, %ax
+  add $_data_segment, %ax
   mov %ax, %ds
   mov %ax, %es
   movzwl %sp, %esp
   cld
   calll DosControlBreak
 
-// INT 6, invalid opcode. The compiler emits BSWAP for byte swaps, an instruction of the 486 that a
-// 386 refuses: the handler swaps the bytes of the instruction's register itself and resumes behind
-// it. Any other invalid opcode goes to the handler that was there before (PreviousInvalidOpcode).
-// On the stack: the saved DS, then PUSHAL's EDI ... EAX (EAX at +28), then IP, CS and FLAGS.
-  .globl InvalidOpcodeEntry
-InvalidOpcodeEntry:
-  pushal
-  push %ds
-  mov %sp, %bp
-  lds 34(%bp), %si
-  cmpw $0x0F66, (%si)
-  jne not_bswap
-  movzbw 2(%si), %bx
-  sub $0xC8, %bx
-  cmp $7, %bx
-  ja not_bswap
-  neg %bx
-  add $7, %bx
-  shl $2, %bx
-  add %bp, %bx
-  movl %ss:2(%bx), %eax
-  xchg %ah, %al
-  roll $16, %eax
-  xchg %ah, %al
-  movl %eax, %ss:2(%bx)
-  addw $3, 34(%bp)
-  pop %ds
-  popal
-  iret
-not_bswap:
-  pop %ds
-  popal
-  ljmp *%cs:PreviousInvalidOpcode
-
   .section .rodata
 needs_386_text:
   .asciz "This program needs an 80386 or later.\r\n"
-needs_real_mode_text:
-  .asciz "This program needs real mode: start DOS without a memory manager.\r\n"
-
-  .data
-  .globl PreviousInvalidOpcode
-PreviousInvalidOpcode:
-  .word 0, 0
-  .balign 8
-flat_descriptors:
-  .quad 0
-  .quad 0x008F92000000FFFF
-descriptor_table:
-  .word 15
-descriptor_table_base:
-  .long 0
 
   .section .note.GNU-stack, "", @progbits

@@ -61,6 +61,19 @@ void FakeDos::SetOwnPath(const std::string& path) {
   environment_.push_back(0);
 }
 
+DosResult FakeDos::AllocateMemory(uint16_t paragraphs) {
+  const DosResult block = memory_->Allocate(paragraphs);
+  if (!block.Failed() && blockRoom_) *blockRoom_ = paragraphs < *blockRoom_ ? static_cast<uint16_t>(*blockRoom_ - paragraphs) : 0;
+  return block;
+}
+
+uint16_t FakeDos::BufferCapParagraphs(uint16_t share) {
+  const uint16_t hostCap = Dos::BufferCapParagraphs(share);
+  if (!blockRoom_) return hostCap;
+  const uint16_t cap = static_cast<uint16_t>(*blockRoom_ / share / 32 * 32);
+  return cap < hostCap ? cap : hostCap;
+}
+
 void FakeDos::SetArenaParagraphs(uint16_t paragraphs) {
   memory_ = std::make_unique<ConventionalMemory>(kFirstSegment, paragraphs);
 }

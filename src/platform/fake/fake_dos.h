@@ -39,6 +39,9 @@ class FakeDos final : public Dos {
   void SetFreeAfterWorkArea(uint16_t paragraphs) {
     SetArenaParagraphs(1024 + kWorkAreaParagraphs + paragraphs);
   }
+  // The blocks share this many paragraphs, as under DOS they share what the data segment leaves:
+  // each buffer is capped at the room left divided by its share. Unset, the host's cap holds.
+  void SetBlockRoom(uint16_t paragraphs) { blockRoom_ = paragraphs; }
   void PressKeys(const std::string& keys);
   // The bytes this DOS's names cannot hold and cannot end in, as a host's layer may refuse them.
   void SetNameRules(std::string cannotHold, std::string cannotEndIn) {
@@ -106,9 +109,10 @@ class FakeDos final : public Dos {
   DosResult CloseOutput(DosHandle handle, const char* path, bool keep) override;
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override;
   DosResult SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) override;
-  DosResult AllocateMemory(uint16_t paragraphs) override { return memory_->Allocate(paragraphs); }
+  DosResult AllocateMemory(uint16_t paragraphs) override;
   uint8_t* SegmentAddress(uint16_t segment) override { return memory_->Address(segment); }
   DosResult ResizeProgramBlock(uint16_t paragraphs) override { return memory_->ResizeProgramBlock(paragraphs); }
+  uint16_t BufferCapParagraphs(uint16_t share) override;
   void Terminate(uint8_t exitStatus) override { exitCode_ = exitStatus; }
   const char* BytesNamesCannotHold() override { return cannotHold_.c_str(); }
   const char* BytesNamesCannotEndIn() override { return cannotEndIn_.c_str(); }
@@ -152,6 +156,7 @@ class FakeDos final : public Dos {
   std::vector<uint8_t> outputPath_ = std::vector<uint8_t>(kDosPathRoom);
   DosVersion version_{5, 0};
   std::unique_ptr<ConventionalMemory> memory_;
+  std::optional<uint16_t> blockRoom_;
   std::deque<uint8_t> keys_;
   std::string console_;
   bool progressBarShown_ = true;

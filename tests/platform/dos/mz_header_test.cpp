@@ -30,7 +30,7 @@ TEST(MzHeader, LoadImageIsHeaderAndImageExactlyWhateverFollowsInTheFile) {
 }
 
 TEST(MzHeader, StartAndMemoryFromTheLayoutWithoutRelocations) {
-  const auto header = MakeMzHeader(1000, MzLayout{0x12, 0xA6F0, 0x22C});
+  const auto header = MakeMzHeader(1000, MzLayout{0x12, 0x6F4, 0x2810, 0x22C});
   ASSERT_TRUE(header);
   EXPECT_EQ((*header)[0], 'M');
   EXPECT_EQ((*header)[1], 'Z');
@@ -38,8 +38,8 @@ TEST(MzHeader, StartAndMemoryFromTheLayoutWithoutRelocations) {
   EXPECT_EQ(WordAt(*header, 8), 2);        // the header itself, in paragraphs
   EXPECT_EQ(WordAt(*header, 10), 0x22C);   // least memory beyond the image
   EXPECT_EQ(WordAt(*header, 12), 0xFFFF);  // most
-  EXPECT_EQ(WordAt(*header, 14), 0);       // SS
-  EXPECT_EQ(WordAt(*header, 16), 0xA6F0);  // SP
+  EXPECT_EQ(WordAt(*header, 14), 0x6F4);   // SS
+  EXPECT_EQ(WordAt(*header, 16), 0x2810);  // SP
   EXPECT_EQ(WordAt(*header, 20), 0x12);    // IP
   EXPECT_EQ(WordAt(*header, 22), 0);       // CS
   EXPECT_EQ(WordAt(*header, 24), 28);      // relocation table offset
@@ -47,19 +47,20 @@ TEST(MzHeader, StartAndMemoryFromTheLayoutWithoutRelocations) {
 
 TEST(MzHeader, RefusesAnEmptyImageAndOneDosCannotLoad) {
   EXPECT_FALSE(MakeMzHeader(0, MzLayout{}));
-  EXPECT_TRUE(MakeMzHeader(640 * 1024 - 32 - 16, MzLayout{0, 0, 1}));
-  EXPECT_FALSE(MakeMzHeader(640 * 1024 - 32 - 16, MzLayout{0, 0, 2}));
+  EXPECT_TRUE(MakeMzHeader(640 * 1024 - 32 - 16, MzLayout{0, 0, 0, 1}));
+  EXPECT_FALSE(MakeMzHeader(640 * 1024 - 32 - 16, MzLayout{0, 0, 0, 2}));
 }
 
-TEST(MzHeader, LayoutIsThreeLittleEndianWords) {
-  const std::vector<uint8_t> bytes = {0x00, 0x00, 0xF0, 0xA6, 0x2C, 0x02};
+TEST(MzHeader, LayoutIsFourLittleEndianWords) {
+  const std::vector<uint8_t> bytes = {0x00, 0x00, 0xF4, 0x06, 0x10, 0x28, 0x2C, 0x02};
   const auto layout = ParseMzLayout(bytes);
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->entry, 0);
-  EXPECT_EQ(layout->stackTop, 0xA6F0);
+  EXPECT_EQ(layout->stackSegment, 0x6F4);
+  EXPECT_EQ(layout->stackTop, 0x2810);
   EXPECT_EQ(layout->extraParagraphs, 0x22C);
-  EXPECT_FALSE(ParseMzLayout(std::vector<uint8_t>(5)));
-  EXPECT_FALSE(ParseMzLayout(std::vector<uint8_t>(7)));
+  EXPECT_FALSE(ParseMzLayout(std::vector<uint8_t>(6)));
+  EXPECT_FALSE(ParseMzLayout(std::vector<uint8_t>(9)));
 }
 
 }  // namespace
