@@ -191,6 +191,22 @@ TEST(ScanCommand, PrintsALinePerArchiveWithItsDamageAndWithTestEachMembersResult
   EXPECT_EQ(soundOnly.status, 0);
 }
 
+// Cut short inside the stub: the tag and the fields are there, the archive they point to is not.
+TEST(ScanCommand, ReportsASelfExtractingFileCutShortAsDamaged) {
+  ToolSandbox box;
+  box.Write("a.txt", "hello\n");
+  ASSERT_EQ(box.Run({"create", "setup", "a.txt"}).status, 0);
+  Bytes made = ReadBytes(box.Path("setup"));
+  size_t stubSize = ReadBytes(SFX_STUB_PATH).size();
+  Put(box, "t/setup", Bytes(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(stubSize) - 10));
+  auto run = box.Run({"scan", "t"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "sfxtool: t/setup: damaged self-extracting file: ArchiveOffset " + std::to_string(stubSize) +
+                         " does not point behind the stub\n"
+                         "sfxtool: 1 file looked at, 1 archive found, 1 damaged\n");
+}
+
 TEST(ScanCommand, NeverFollowsALinkAndPassesOverPipes) {
   ToolSandbox box;
   Put(box, "elsewhere/x.arc", tool_test::PlainArchive(kMembers));
