@@ -271,15 +271,20 @@ TEST(ScanCommand, WritesTheBytesOfAPathThatAreNotUtf8AsLoneSurrogates) {
   EXPECT_EQ(paths, expected);
 }
 
+// The walk's own reports may be printed before any worker has come by them.
 TEST(ScanCommand, TellsOfAPathItCannotReadAndGoesOn) {
   ToolSandbox box;
   Put(box, "x.arc", tool_test::PlainArchive(kMembers));
-  auto run = box.Run({"scan", "missing", "x.arc"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, "x.arc: archive at 0, 2 members\n");
-  EXPECT_EQ(run.err,
-            "sfxtool: missing: No such file or directory\n"
-            "sfxtool: 1 file looked at, 1 archive found, 0 damaged\n");
+  for (const char* jobs : {"1", "8"}) {
+    auto run = box.Run({"scan", "-j", jobs, "missing", "gone", "x.arc", "lost", "x.arc"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "x.arc: archive at 0, 2 members\nx.arc: archive at 0, 2 members\n");
+    EXPECT_EQ(run.err,
+              "sfxtool: missing: No such file or directory\n"
+              "sfxtool: gone: No such file or directory\n"
+              "sfxtool: lost: No such file or directory\n"
+              "sfxtool: 2 files looked at, 2 archives found, 0 damaged\n");
+  }
 }
 
 TEST(ScanCommand, RefusesBadUsage) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -183,6 +184,8 @@ class Scan {
   void Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
+      // The printer may have taken slots the walk filled in itself before any worker came by.
+      claimed_ = std::max(claimed_, first_);
       while (claimed_ - first_ < slots_.size() && slots_[claimed_ - first_].report) ++claimed_;
       if (claimed_ - first_ == slots_.size()) {
         if (walked_) return;
