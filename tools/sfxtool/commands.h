@@ -12,5 +12,6 @@ int RunAttach(std::span<const std::string> args);
 int RunList(std::span<const std::string> args);
 int RunTest(std::span<const std::string> args);
 int RunExtract(std::span<const std::string> args);
+int RunScan(std::span<const std::string> args);
 
 }  // namespace sfx

@@ -42,6 +42,23 @@ class AtomicFileWriter {
   std::unique_ptr<Temporary> temporary_;
 };
 
+// A regular file's bytes to look at in place: mapped where the system maps files, so that only the
+// pages looked at are read. A link is not followed. Throws ToolError naming the file.
+class FileView {
+ public:
+  explicit FileView(const std::string& path);
+  ~FileView();
+  FileView(const FileView&) = delete;
+  FileView& operator=(const FileView&) = delete;
+
+  std::span<const uint8_t> Bytes() const { return {data_, size_}; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  std::vector<uint8_t> copy_;  // the bytes, where they are read rather than mapped
+};
+
 // The last component of a path.
 std::string BaseName(const std::string& path);
 

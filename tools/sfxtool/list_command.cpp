@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "archive_file.h"
+#include "archive_json.h"
 #include "commands.h"
-#include "json_text.h"
 #include "method_names.h"
 #include "options.h"
 #include "pack/archive_reader.h"
@@ -35,11 +35,6 @@ void PrintComment(const std::string& stored, const char* indent) {
     std::printf("%s%s\n", line.empty() ? "" : indent, line.c_str());
     start = end + 1;
   }
-}
-
-std::optional<uint64_t> Percent(uint64_t packed, uint64_t expanded) {
-  if (expanded == 0) return std::nullopt;
-  return (packed * 100 + expanded / 2) / expanded;
 }
 
 std::string Ratio(uint64_t packed, uint64_t expanded) {
@@ -79,61 +74,6 @@ void PrintListing(const Archive& archive) {
               Ratio(totalPacked, totalExpanded).c_str());
 }
 
-const char* KindName(ArchiveKind kind) {
-  switch (kind) {
-    case ArchiveKind::kPlain:
-      return "archive";
-    case ArchiveKind::kTagged:
-      return "self-extracting";
-    case ArchiveKind::kDosExecutable:
-      return "dos-executable";
-    case ArchiveKind::kFoundByHeader:
-      return "found-by-header";
-  }
-  return "";
-}
-
-std::optional<std::string> CommentUtf8(const std::optional<std::string>& stored) {
-  if (!stored) return std::nullopt;
-  return DecodeCommentText(*stored);
-}
-
-void PrintJson(const ArchiveFile& file, const ArchiveReadResult& read) {
-  std::optional<std::string> selfName;
-  if (file.located.kind == ArchiveKind::kTagged) {
-    selfName = Cp437ToUtf8(reinterpret_cast<const char*>(file.Fields().selfName));
-  }
-  std::printf("{\"file\": %s, \"kind\": \"%s\", \"archiveOffset\": %zu, \"selfName\": %s,\n",
-              JsonString(file.path).c_str(), KindName(file.located.kind), file.located.offset,
-              JsonStringOrNull(selfName).c_str());
-  std::printf(" \"comment\": %s,\n \"members\": [",
-              JsonStringOrNull(CommentUtf8(read.archive.comment)).c_str());
-  const char* separator = "\n";
-  for (const ArchiveMember& member : read.archive.members) {
-    const MemberFields& header = member.header;
-    auto percent = Percent(header.packedSize, header.expandedSize);
-    char crc[5];
-    std::snprintf(crc, sizeof crc, "%04X", header.crc);
-    std::printf(
-        "%s  {\"name\": %s, \"method\": %u, \"methodName\": %s, \"packedSize\": %u, "
-        "\"expandedSize\": %u, \"ratio\": %s, \"date\": \"%s\", \"time\": \"%s\", \"crc\": \"%s\", "
-        "\"comment\": %s}",
-        separator, JsonString(Cp437ToUtf8(header.name)).c_str(), header.method,
-        JsonString(MethodWord(header.method)).c_str(), header.packedSize, header.expandedSize,
-        percent ? std::to_string(*percent).c_str() : "null", FormatDosDate(header.date).c_str(),
-        FormatDosTime(header.time).c_str(), crc,
-        JsonStringOrNull(CommentUtf8(member.comment)).c_str());
-    separator = ",\n";
-  }
-  std::printf("%s],\n \"damage\": [", read.archive.members.empty() ? "" : "\n ");
-  separator = "";
-  for (const std::string& damage : read.damage) {
-    std::printf("%s%s", separator, JsonString(damage).c_str());
-    separator = ", ";
-  }
-  std::printf("]}\n");
-}
-
 }  // namespace
 
 int RunList(std::span<const std::string> args) {
@@ -148,7 +88,7 @@ int RunList(std::span<const std::string> args) {
   ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
   ArchiveReadResult read = ReadArchive(file.Archive(), file.located.offset);
   if (parsed.Has("json")) {
-    PrintJson(file, read);
+    std::printf("%s\n", ArchiveJson(file, read, {}).c_str());
   } else {
     PrintListing(read.archive);
   }

@@ -20,6 +20,7 @@ constexpr const char* kHelp =
     "  list FILE               list a self-extracting file or an archive\n"
     "  test FILE               expand every member in memory and check its CRC\n"
     "  extract FILE            extract the members as the self-extracting file would\n"
+    "  scan PATH...            find the files that hold an archive in whole folder trees\n"
     "\n"
     "'sfxtool COMMAND --help' describes a command; 'sfxtool --version' shows the version.\n"
     "Exit status: 0 success, 1 a damaged member, 2 bad usage or a file that cannot be used.\n";
@@ -36,6 +37,7 @@ int Dispatch(const std::vector<std::string>& args) {
   if (command == "list") return sfx::RunList(rest);
   if (command == "test") return sfx::RunTest(rest);
   if (command == "extract") return sfx::RunExtract(rest);
+  if (command == "scan") return sfx::RunScan(rest);
   if (command == "--help" || command == "-h") {
     std::fputs(kHelp, stdout);
     return sfx::kExitSuccess;

@@ -37,6 +37,26 @@ struct FileIdentity {
 // The identity of the file path names; nullopt when there is none to be learnt.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// What a path names, seen without following a link: a link, a device or a pipe is another kind.
+enum class EntryType { kRegular, kDirectory, kOther };
+
+struct DirectoryEntry {
+  std::string name;
+  EntryType type;
+};
+
+// The entries of a directory, without "." and "..", in the system's order. Throws ToolError naming
+// it, in the system's words.
+std::vector<DirectoryEntry> ListDirectory(const std::string& path);
+
+struct PathKind {
+  EntryType type;
+  uint64_t volume;  // the device, or on Windows the volume's serial number
+};
+
+// What path names, itself and not what a link points to. Throws ToolError naming it.
+PathKind LookAt(const std::string& path);
+
 // The characters that end a directory part of a path: "/", and on Windows also "\\" and ":".
 const char* PathSeparators();
 

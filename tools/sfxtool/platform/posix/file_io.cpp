@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,24 @@ uint64_t ReadableFileSize(const std::string& path) {
   if (fstat(file.Get(), &info) != 0) FailWithErrno(path);
   if (!S_ISREG(info.st_mode)) throw ToolError(path, "not a regular file");
   return static_cast<uint64_t>(info.st_size);
+}
+
+FileView::FileView(const std::string& path) {
+  // Not blocking, in case a pipe has taken the file's place since the directory was read.
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (file.Get() < 0) FailWithErrno(path);
+  struct stat info;
+  if (fstat(file.Get(), &info) != 0) FailWithErrno(path);
+  if (!S_ISREG(info.st_mode)) throw ToolError(path, "not a regular file");
+  if (info.st_size == 0) return;
+  void* mapped = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, file.Get(), 0);
+  if (mapped == MAP_FAILED) FailWithErrno(path);
+  data_ = static_cast<const uint8_t*>(mapped);
+  size_ = static_cast<size_t>(info.st_size);
+}
+
+FileView::~FileView() {
+  if (data_) munmap(const_cast<uint8_t*>(data_), size_);
 }
 
 struct AtomicFileWriter::Temporary {

@@ -1,11 +1,14 @@
 #include "platform/tool_platform.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "tool_error.h"
 
@@ -36,6 +39,50 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 
 void ChangeDirectory(const std::string& path) {
   if (chdir(path.c_str()) != 0) throw ToolError(path, std::strerror(errno));
+}
+
+namespace {
+
+EntryType TypeOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryType::kRegular;
+  return S_ISDIR(mode) ? EntryType::kDirectory : EntryType::kOther;
+}
+
+}  // namespace
+
+std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(path.c_str()), closedir);
+  if (!directory) throw ToolError(path, std::strerror(errno));
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(directory.get());
+    if (entry == nullptr) {
+      if (errno != 0) throw ToolError(path, std::strerror(errno));
+      return entries;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    EntryType type = EntryType::kOther;
+    if (entry->d_type == DT_REG) {
+      type = EntryType::kRegular;
+    } else if (entry->d_type == DT_DIR) {
+      type = EntryType::kDirectory;
+    } else if (entry->d_type == DT_UNKNOWN) {
+      // Some file systems leave the type to a stat of its own.
+      struct stat status;
+      if (fstatat(dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = TypeOfMode(status.st_mode);
+      }
+    }
+    entries.push_back({std::move(name), type});
+  }
+}
+
+PathKind LookAt(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) throw ToolError(path, std::strerror(errno));
+  return {TypeOfMode(status.st_mode), static_cast<uint64_t>(status.st_dev)};
 }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

@@ -80,6 +80,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modifie
   return bytes;
 }
 
+FileView::FileView(const std::string& path) : copy_(ReadWholeFile(path)) {
+  data_ = copy_.data();
+  size_ = copy_.size();
+}
+
+FileView::~FileView() = default;
+
 struct AtomicFileWriter::Temporary {
   std::string path;       // the file to make
   std::wstring name;      // the temporary file; empty once renamed or removed

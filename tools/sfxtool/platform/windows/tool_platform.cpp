@@ -52,6 +52,48 @@ void ChangeDirectory(const std::string& path) {
   if (!SetCurrentDirectoryW(WideFromUtf8(path).c_str())) throw ToolError(path, SystemMessage(GetLastError()));
 }
 
+namespace {
+
+// A reparse point (a link or a junction) is never followed.
+EntryType TypeOfAttributes(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryType::kOther;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryType::kDirectory;
+  return attributes & FILE_ATTRIBUTE_DEVICE ? EntryType::kOther : EntryType::kRegular;
+}
+
+}  // namespace
+
+std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
+  std::string pattern = path;
+  if (pattern.empty() || pattern.find_last_of("/\\:") != pattern.size() - 1) pattern += "\\";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(WidePathOf(pattern + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) throw ToolError(path, SystemMessage(GetLastError()));
+  std::vector<DirectoryEntry> entries;
+  do {
+    std::string name = Utf8FromWide(found.cFileName);
+    if (name == "." || name == "..") continue;
+    entries.push_back({std::move(name), TypeOfAttributes(found.dwFileAttributes)});
+  } while (FindNextFileW(search, &found));
+  DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) throw ToolError(path, SystemMessage(error));
+  return entries;
+}
+
+PathKind LookAt(const std::string& path) {
+  HANDLE file = CreateFileW(WidePathOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw ToolError(path, SystemMessage(GetLastError()));
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(file, &info) != 0;
+  DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!known) throw ToolError(path, SystemMessage(error));
+  return {TypeOfAttributes(info.dwFileAttributes), info.dwVolumeSerialNumber};
+}
+
 bool StandardOutputIsTerminal() {
   DWORD mode;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
