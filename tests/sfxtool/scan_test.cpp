@@ -148,7 +148,11 @@ TEST_F(ScanTree, LooksOnlyAtANamedFoldersOwnFilesWithoutRecursion) {
   auto run = box_.Run({"scan", "tree/m", "tree/a.b"});
   EXPECT_EQ(run.status, 0) << run.err;
   std::vector<std::string> expected = {"tree/m/game: dos-executable at 576, 2 members"};
-  if (WindowsStubBuilt()) expected.push_back("tree/m/w.txt: self-extracting at 151552, 1 member");
+  if (WindowsStubBuilt()) {
+    // A self-extracting file's archive begins right behind its stub.
+    const auto stubSize = fs::file_size(fs::path(SFXTOOL_PATH).parent_path() / "sfxstub-win64.exe");
+    expected.push_back("tree/m/w.txt: self-extracting at " + std::to_string(stubSize) + ", 1 member");
+  }
   expected.push_back("tree/a.b: archive at 0, 1 member");
   EXPECT_EQ(Lines(run.out), expected);
 }
