@@ -32,7 +32,8 @@ std::string FreeDosRunner::unavailable() const {
 }
 
 std::vector<Outcome> FreeDosRunner::Run(const std::string& root, const std::vector<Invocation>& runs) {
-  for (const char* tool : {"qemu-system-i386", "mcopy", "sfdisk", "mkfs.fat"}) {
+  const bool bochs = emulator_ == Emulator::kBochs;
+  for (const char* tool : {bochs ? "bochs" : "qemu-system-i386", "mcopy", "sfdisk", "mkfs.fat"}) {
     if (!OnPath(tool)) {
       std::vector<Outcome> outcomes(runs.size());
       for (Outcome& outcome : outcomes) {
@@ -48,10 +49,12 @@ std::vector<Outcome> FreeDosRunner::Run(const std::string& root, const std::vect
   test::WriteFile(work + "/AUTOEXEC.BAT", "@ECHO OFF\r\nC:\r\n" + DosCaseLines(root, runs) + "A:\\QUIT.COM\r\n");
   test::ProcessResult boot = test::RunProcess(
       {"sh", SFX_FREEDOS_SCRIPT, "run", SFX_FREEDOS_IMAGE, work, root, work + "/AUTOEXEC.BAT"}, root,
-      {"", {"FREEDOS_SECONDS=" + std::to_string(kTimeoutSeconds)}, kTimeoutSeconds + 60});
+      {"", {"FREEDOS_SECONDS=" + std::to_string(kTimeoutSeconds), std::string("FREEDOS_EMULATOR=") + (bochs ? "bochs" : "qemu")},
+       kTimeoutSeconds + 60});
   fs::remove_all(work);
   return ReadDosOutcomes(root, runs.size(),
-                         boot.exitCode == 0 ? "FreeDOS ended before this case ran" : "the FreeDOS boot failed",
+                         boot.exitCode == 0 ? "FreeDOS ended before this case ran"
+                                            : std::string("the FreeDOS boot under ") + (bochs ? "Bochs" : "QEMU") + " failed",
                          boot.out + boot.err);
 }
 

@@ -1,5 +1,5 @@
 // A runner for the DOS stub on a real DOS kernel: FreeDOS booted from a copy of its floppy under
-// QEMU. The batch's folder becomes drive C:, a hard-disk image; one boot runs every case from
+// QEMU, or under Bochs, which enforces the 64 KB limits of real-mode segments. The batch's folder becomes drive C:, a hard-disk image; one boot runs every case from
 // AUTOEXEC.BAT, and the folder then holds what C: holds afterwards, file times included
 // (tests/freedos/freedos.sh does the images and the boot).
 #pragma once
@@ -13,7 +13,10 @@ namespace sfx::e2e {
 
 class FreeDosRunner : public Runner {
  public:
-  FreeDosRunner(Platform platform, std::string stub) : platform_(platform), stub_(std::move(stub)) {}
+  enum class Emulator { kQemu, kBochs };
+
+  FreeDosRunner(Platform platform, std::string stub, Emulator emulator = Emulator::kQemu)
+      : platform_(platform), stub_(std::move(stub)), emulator_(emulator) {}
 
   Platform platform() const override { return platform_; }
   std::string stub() const override { return stub_; }
@@ -26,6 +29,7 @@ class FreeDosRunner : public Runner {
  private:
   Platform platform_;
   std::string stub_;
+  Emulator emulator_;
 };
 
 }  // namespace sfx::e2e
