@@ -53,8 +53,8 @@ const std::vector<Lack>& Lacks() {
       {Difference::kTerminal, Platform::kFreeDos,
        "FreeDOS runs under QEMU without a display; its keyboard is not a terminal the tests can drive"},
       {Difference::kSmallDisk, Platform::kFreeDos,
-       "the Linux-only tests start the Linux stub; the DOS stub's write errors are tested on FreeDOS "
-       "with a write-protected floppy, by tests/freedos/real_kernel_test.sh"},
+       "the Linux-only tests start the Linux stub; an output drive that refuses writes is tested on "
+       "FreeDOS with a write-protected floppy, by tests/freedos/real_kernel_test.sh"},
       {Difference::kHostPaths, Platform::kWindows,
        "under Windows, as under DOS, an argument that begins with / is a switch; a folder is named "
        "out, C:\\out or \\out"},
