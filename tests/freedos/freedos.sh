@@ -1,12 +1,14 @@
 #!/bin/sh
-# Runs DOS programs on FreeDOS under QEMU, or under Bochs when FREEDOS_EMULATOR=bochs: a copy of the boot floppy (A:) gets an AUTOEXEC.BAT and the
-# helper programs, a hard-disk image (C:) gets the files of a host folder, one boot runs the batch,
-# and the host folder then holds what C: holds afterwards, file times included.
+# Runs DOS programs on FreeDOS under QEMU, or under Bochs when FREEDOS_EMULATOR=bochs: a copy of the
+# boot floppy (A:) gets an AUTOEXEC.BAT and the helper programs, a hard-disk image (C:) gets the files
+# of a host folder, one boot runs the batch, and the host folder then holds what C: holds afterwards,
+# file times included.
 #   freedos.sh run FLOPPY WORK DRIVE AUTOEXEC [PROGRAM...]
 # WORK is a folder for the images; DRIVE the host folder that C: mirrors; the PROGRAMs are copied to
 # A:\. The batch ends the emulator with A:\QUIT.COM. Bochs, unlike QEMU, enforces the 64 KB limits
-# of real-mode segments: an access past one is a CPU error there, which ends it. Sourced, it gives the steps one by one, for the
-# tests that work on the images between them (freedos_prepare, freedos_boot, freedos_read_back).
+# of real-mode segments: an access past one is a CPU error there, which ends it. Sourced, the script
+# gives the steps one by one, for the tests that work on the images between them (freedos_prepare,
+# freedos_boot, freedos_boot_bochs, freedos_read_back).
 set -eu
 
 # A partition at sector 63 of a disk of whole cylinders of 16 heads by 63 sectors, marked FAT16 with
