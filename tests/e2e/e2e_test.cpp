@@ -2,31 +2,14 @@
 // result checked as a test of its own, named Build_Case.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "e2e/case_batch.h"
+#include "e2e/e2e_check.h"
 #include "e2e/e2e_case.h"
 #include "e2e/runners.h"
 
 namespace sfx::e2e {
-
-// For failure messages: what an entry is, and the start of a file's bytes.
-void PrintTo(const Entry& entry, std::ostream* out) {
-  switch (entry.kind) {
-    case Entry::Kind::kFolder:
-      *out << "folder";
-      break;
-    case Entry::Kind::kLink:
-      *out << "link to " << entry.bytes;
-      break;
-    case Entry::Kind::kFile:
-      *out << "file of " << entry.bytes.size() << " bytes: "
-           << ::testing::PrintToString(entry.bytes.substr(0, 40)) << (entry.bytes.size() > 40 ? "..." : "");
-      break;
-  }
-}
 
 namespace {
 
@@ -71,18 +54,6 @@ RunnerResults& ResultsOf(size_t index) {
   return entry;
 }
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
-template <typename Value>
-std::map<std::string, Value> WithoutCase(const std::map<std::string, Value>& byPath) {
-  std::map<std::string, Value> upper;
-  for (const auto& [path, value] : byPath) upper[Upper(path)] = value;
-  return upper;
-}
-
 class EndToEnd : public ::testing::TestWithParam<Pairing> {};
 
 TEST_P(EndToEnd, Run) {
@@ -92,25 +63,7 @@ TEST_P(EndToEnd, Run) {
   const E2eCase& c = AllCases()[GetParam().c];
   const std::string missing = MissingNeed(platform, c);
   if (!missing.empty()) GTEST_SKIP() << missing;
-  const CaseResult& result = entry.results.at(GetParam().c);
-  ASSERT_EQ(result.failure, "");
-  ASSERT_EQ(result.outcome.failure, "");
-  EXPECT_EQ(result.outcome.console, RedirectedConsole(platform, c.console));
-  EXPECT_EQ(result.outcome.exitStatus, c.exitStatus);
-  const bool caseKept = Has(platform, Difference::kNameCase);
-  const Tree tree = caseKept ? result.tree : WithoutCase(result.tree);
-  const Tree after = caseKept ? c.after : WithoutCase(c.after);
-  EXPECT_EQ(tree, after);
-  EXPECT_TRUE(result.programUnchanged);
-  if (Has(platform, Difference::kFileTimes)) {
-    const auto times = caseKept ? result.times : WithoutCase(result.times);
-    for (const auto& [path, time] : caseKept ? c.times : WithoutCase(c.times)) {
-      ASSERT_TRUE(times.contains(path)) << path;
-      EXPECT_EQ(times.at(path), time) << path;
-    }
-  }
-  EXPECT_TRUE(result.present.empty()) << result.present.front();
-  EXPECT_TRUE(result.strays.empty()) << "beside the cases' folders: " << result.strays.front();
+  CheckCase(platform, c, entry.results.at(GetParam().c));
 }
 
 std::vector<Pairing> AllPairings() {

@@ -47,6 +47,14 @@ const std::vector<Lack>& Lacks() {
        "DOSBox is run without a window; its keyboard is not a terminal the tests can drive"},
       {Difference::kSmallDisk, Platform::kDos,
        "DOSBox's drive is a host folder; the tests cannot make it fill up"},
+      {Difference::kSignals, Platform::kFreeDos,
+       "DOS has no signals; Ctrl-C on FreeDOS is a key sent through QEMU's monitor, by "
+       "tests/freedos/real_kernel_test.sh"},
+      {Difference::kTerminal, Platform::kFreeDos,
+       "FreeDOS runs under QEMU without a display; its keyboard is not a terminal the tests can drive"},
+      {Difference::kSmallDisk, Platform::kFreeDos,
+       "the Linux-only tests start the Linux stub; an output drive that refuses writes is tested on "
+       "FreeDOS with a write-protected floppy, by tests/freedos/real_kernel_test.sh"},
       {Difference::kHostPaths, Platform::kWindows,
        "under Windows, as under DOS, an argument that begins with / is a switch; a folder is named "
        "out, C:\\out or \\out"},
@@ -109,8 +117,10 @@ std::string WhyNot(Platform platform, Difference difference) {
   for (const Lack& lack : Lacks()) {
     if (lack.difference == difference && lack.platform == platform) return lack.reason;
   }
-  const bool dos = platform == Platform::kDos2 || platform == Platform::kDos386;
-  return dos ? WhyNot(Platform::kDos, difference) : "";
+  const bool dosbox = platform == Platform::kDos2 || platform == Platform::kDos386;
+  if (dosbox) return WhyNot(Platform::kDos, difference);
+  const bool dosboxAlone = difference == Difference::kFileTimes;
+  return platform == Platform::kFreeDos && !dosboxAlone ? WhyNot(Platform::kDos, difference) : "";
 }
 
 namespace {
@@ -161,6 +171,8 @@ std::string PlatformName(Platform platform) {
       return "Dos2";
     case Platform::kDos386:
       return "Dos386";
+    case Platform::kFreeDos:
+      return "FreeDos";
     case Platform::kWindows:
       return "Windows";
   }

@@ -6,9 +6,10 @@
 
 namespace sfx::e2e {
 
-// kDos2 is the DOS stub where DOS reports version 2.11, kDos386 the DOS stub on a 386: each lacks
-// all that kDos lacks, kDos2 more.
-enum class Platform { kLinux, kDos, kDos2, kDos386, kWindows };
+// kDos is the DOS stub under DOSBox; kDos2 the same where DOS reports version 2.11, kDos386 the same
+// on a 386: each lacks all that kDos lacks, kDos2 more. kFreeDos is the DOS stub on FreeDOS under
+// QEMU, which lacks what kDos lacks but what DOSBox alone lacks.
+enum class Platform { kLinux, kDos, kDos2, kDos386, kFreeDos, kWindows };
 
 enum class Difference {
   kFileTimes,           // the times a run gives the files are checked

@@ -4,6 +4,7 @@
 
 #include "e2e/command_runner.h"
 #include "e2e/dosbox_runner.h"
+#include "e2e/freedos_runner.h"
 
 namespace sfx::e2e {
 
@@ -25,6 +26,8 @@ const std::vector<RunnerEntry>& Runners() {
       {"Dos386",
        [] { return std::make_unique<DosboxRunner>(Platform::kDos386, SFX_STUB_DIR "/sfxstub-dos.exe",
                                                   DosboxRunner::Machine{"", "386"}); }},
+      // On FreeDOS, a real DOS kernel, under QEMU.
+      {"FreeDos", [] { return std::make_unique<FreeDosRunner>(Platform::kFreeDos, SFX_STUB_DIR "/sfxstub-dos.exe"); }},
       // Through wine, in the prefix the test run shares (WINEPREFIX, from tests/wine).
       {"Windows",
        [] {
