@@ -1,0 +1,330 @@
+// The library's C interface over archives made here: the openers, the kinds, the listing, the
+// expansion to each kind of output with the CRC checked, the walk's damage and messages, and the
+// handles' independence.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pack/archive_writer.h"
+#include "pack/encoder.h"
+#include "pack/pack_member.h"
+#include "pack/self_extracting.h"
+#include "sfx.h"
+#include "support/archive_builder.h"
+#include "support/stub_run.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using sfx::test::ArchiveBuilder;
+using sfx::test::MemberSpec;
+
+const std::string kText = "The quick brown fox jumps over the lazy dog, again and again and again.\n";
+
+Bytes Packed(const std::vector<std::pair<std::string, std::string>>& members, uint8_t method,
+             const std::string& comment = "") {
+  auto encoder = sfx::MakeEncoder(method);
+  sfx::Archive archive;
+  if (!comment.empty()) archive.comment = comment;
+  for (const auto& [name, contents] : members) {
+    archive.members.push_back(sfx::PackMember(name, {0x5264, 0x28C3}, Bytes(contents.begin(), contents.end()), *encoder));
+  }
+  return sfx::WriteArchive(archive);
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Handle {
+  sfx_archive* archive = nullptr;
+  int code = -1;
+  explicit Handle(const Bytes& bytes) { code = sfx_open_memory(bytes.data(), bytes.size(), &archive); }
+  ~Handle() { sfx_close(archive); }
+};
+
+std::string Extracted(sfx_archive* archive, size_t index, int* code = nullptr) {
+  std::string out;
+  int result = sfx_member_extract(archive, index, [](void* context, const void* data, size_t size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+    return 0;
+  }, &out);
+  if (code != nullptr) *code = result;
+  return out;
+}
+
+TEST(Libsfx, KindsAndOffsetsOfEachWayAnArchiveIsFound) {
+  const Bytes archive = Packed({{"A.TXT", kText}}, 8);
+  Bytes dosProgram = {'M', 'Z', 0x40, 0, 1, 0};  // 64 bytes of image in one page
+  dosProgram.resize(64, 0);
+  Bytes junk(300, 'j');
+  struct Case {
+    const char* name;
+    Bytes front;
+    int kind;
+  } cases[] = {
+      {"plain", {}, SFX_KIND_ARCHIVE},
+      {"DOS program", dosProgram, SFX_KIND_DOS_EXECUTABLE},
+      {"found by scanning", junk, SFX_KIND_FOUND_BY_HEADER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = c.front;
+    file.insert(file.end(), archive.begin(), archive.end());
+    Handle handle(file);
+    ASSERT_EQ(handle.code, SFX_OK);
+    EXPECT_EQ(sfx_kind(handle.archive), c.kind);
+    EXPECT_EQ(sfx_archive_offset(handle.archive), c.front.size());
+    EXPECT_EQ(sfx_member_count(handle.archive), 1u);
+    EXPECT_EQ(Extracted(handle.archive, 0), kText);
+  }
+}
+
+TEST(Libsfx, ASelfExtractingFileOfOursByItsStub) {
+  const Bytes stub = ReadFile(SFX_STUB_PATH);
+  const Bytes file = sfx::MakeSelfExtracting(stub, "GAME.EXE", Packed({{"A.TXT", kText}}, 11));
+  Handle handle(file);
+  ASSERT_EQ(handle.code, SFX_OK);
+  EXPECT_STREQ(sfx_kind_name(sfx_kind(handle.archive)), "self-extracting");
+  EXPECT_EQ(sfx_archive_offset(handle.archive), stub.size());
+  EXPECT_STREQ(sfx_self_name(handle.archive), "GAME.EXE");
+  EXPECT_EQ(Extracted(handle.archive, 0), kText);
+}
+
+TEST(Libsfx, NoArchiveIsAHandleOfKindNoneThatSaysWhy) {
+  Handle text(sfx::test::Bytes("just some text, no archive in it\n"));
+  EXPECT_EQ(text.code, SFX_E_NOT_ARCHIVE);
+  ASSERT_NE(text.archive, nullptr);
+  EXPECT_EQ(sfx_kind(text.archive), SFX_KIND_NONE);
+  EXPECT_STREQ(sfx_message(text.archive), "neither an archive nor a self-extracting file");
+  EXPECT_EQ(sfx_member_count(text.archive), 0u);
+
+  // A stub whose ArchiveOffset points past the end of the file.
+  Bytes stub = sfx::MakeSelfExtracting(ReadFile(SFX_STUB_PATH), "X.EXE", {});
+  stub.resize(stub.size() - 1);
+  Handle damaged(stub);
+  EXPECT_EQ(damaged.code, SFX_E_BAD_OFFSET);
+  EXPECT_NE(std::string(sfx_message(damaged.archive)).find("ArchiveOffset"), std::string::npos);
+}
+
+TEST(Libsfx, PathDescriptorAndMemoryOpenTheSameFile) {
+  const Bytes archive = Packed({{"A.TXT", kText}, {"B.TXT", "bee"}}, 10, "hello\r\nworld");
+  char path[] = "/tmp/libsfx_testXXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, archive.data(), archive.size()), static_cast<ssize_t>(archive.size()));
+  lseek(fd, 5, SEEK_SET);
+  sfx_archive* byPath = nullptr;
+  sfx_archive* byFd = nullptr;
+  ASSERT_EQ(sfx_open_path(path, &byPath), SFX_OK);
+  ASSERT_EQ(sfx_open_fd(fd, &byFd), SFX_OK);
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 5) << "the descriptor stays where it stood";
+  Handle inMemory(archive);
+  for (sfx_archive* archive : {byPath, byFd, inMemory.archive}) {
+    ASSERT_EQ(sfx_member_count(archive), 2u);
+    EXPECT_STREQ(sfx_comment_utf8(archive), "hello\nworld");
+    size_t size = 0;
+    EXPECT_STREQ(sfx_comment(archive, &size), "hello\r\nworld");
+    EXPECT_EQ(size, 12u);
+    struct sfx_member_info info;
+    ASSERT_EQ(sfx_member_info(archive, 1, &info), SFX_OK);
+    EXPECT_STREQ(info.name, "B.TXT");
+    EXPECT_EQ(info.method, 10u);
+    EXPECT_EQ(info.expanded_size, 3u);
+    EXPECT_EQ(info.dos_date, 0x5264);
+    EXPECT_EQ(info.dos_time, 0x28C3);
+    EXPECT_EQ(info.comment, nullptr);
+    EXPECT_EQ(Extracted(archive, 1), "bee");
+  }
+  sfx_close(byPath);
+  sfx_close(byFd);
+  close(fd);
+  unlink(path);
+  sfx_archive* missing = nullptr;
+  EXPECT_EQ(sfx_open_path("/nonexistent/archive", &missing), SFX_E_READ);
+  EXPECT_EQ(missing, nullptr);
+}
+
+TEST(Libsfx, MemberFieldsOffsetsAndTimes) {
+  MemberSpec bad;
+  bad.name = "BADTIME";
+  bad.packed = bad.expanded = sfx::test::Bytes("x");
+  bad.date = 0x5A00;  // day 0
+  ArchiveBuilder builder;
+  builder.Stored("A.TXT", sfx::test::Bytes("aa")).Member(bad).EndMarker();
+  builder.Comment(2, "second\r\n");
+  Handle handle(builder.bytes());
+  ASSERT_EQ(handle.code, SFX_OK);
+  struct sfx_member_info first, second;
+  ASSERT_EQ(sfx_member_info(handle.archive, 0, &first), SFX_OK);
+  ASSERT_EQ(sfx_member_info(handle.archive, 1, &second), SFX_OK);
+  EXPECT_EQ(first.offset, 0u);
+  EXPECT_EQ(second.offset, 29u + 2u);
+  EXPECT_STREQ(second.comment_utf8, "second\n");
+  sfx_time time;
+  ASSERT_EQ(sfx_member_time(handle.archive, 0, &time), SFX_OK);
+  EXPECT_EQ(time.year, 2025);
+  EXPECT_EQ(time.month, 1);
+  EXPECT_EQ(time.day, 1);
+  EXPECT_EQ(time.hour, 12);
+  EXPECT_EQ(sfx_member_time(handle.archive, 1, &time), SFX_E_DAMAGED);
+}
+
+TEST(Libsfx, EveryOutputGetsTheBytesAndTheCrcDecidesTheOutcome) {
+  const Bytes archive = Packed({{"A.TXT", kText}, {"B.TXT", std::string(5000, 'b')}}, 9);
+  Handle handle(archive);
+  std::string buffer(6000, 0);
+  size_t written = 0;
+  ASSERT_EQ(sfx_member_extract_buffer(handle.archive, 1, buffer.data(), buffer.size(), &written), SFX_OK);
+  EXPECT_EQ(buffer.substr(0, written), std::string(5000, 'b'));
+  EXPECT_EQ(sfx_member_extract_buffer(handle.archive, 1, buffer.data(), 100, &written), SFX_E_BUFFER);
+  EXPECT_EQ(written, 5000u);
+
+  char path[] = "/tmp/libsfx_outXXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_EQ(sfx_member_extract_fd(handle.archive, 0, fd), SFX_OK);
+  close(fd);
+  const Bytes onDisk = ReadFile(path);
+  unlink(path);
+  EXPECT_EQ(std::string(onDisk.begin(), onDisk.end()), kText);
+
+  int code = 0;
+  sfx_member_extract(handle.archive, 0, [](void*, const void*, size_t) { return 1; }, nullptr);
+  code = sfx_member_extract(handle.archive, 0, [](void*, const void*, size_t) { return 1; }, nullptr);
+  EXPECT_EQ(code, SFX_E_WRITE);
+}
+
+TEST(Libsfx, ADamagedMemberFailsWithTheWalksWordsAndTheOthersStayGood) {
+  MemberSpec wrongCrc;
+  wrongCrc.name = "WRONG.TXT";
+  wrongCrc.packed = wrongCrc.expanded = sfx::test::Bytes("data");
+  wrongCrc.crcOverride = 0x1234;
+  MemberSpec unknown;
+  unknown.method = 7;
+  unknown.name = "OLD.TXT";
+  unknown.packed = unknown.expanded = sfx::test::Bytes("old");
+  ArchiveBuilder builder;
+  builder.Stored("GOOD.TXT", sfx::test::Bytes("good")).Member(wrongCrc).Member(unknown).EndMarker();
+  Handle handle(builder.bytes());
+  int codes[3] = {};
+  EXPECT_EQ(sfx_test(handle.archive, codes), SFX_E_DAMAGED);
+  EXPECT_EQ(codes[0], SFX_OK);
+  EXPECT_EQ(codes[1], SFX_E_DAMAGED);
+  EXPECT_EQ(codes[2], SFX_E_METHOD);
+  EXPECT_STREQ(sfx_member_message(handle.archive, 1), "CRC mismatch, file damaged.");
+  EXPECT_STREQ(sfx_member_message(handle.archive, 0), "");
+  EXPECT_EQ(sfx_member_test(handle.archive, 1), SFX_E_DAMAGED);
+  EXPECT_STREQ(sfx_message(handle.archive), "CRC mismatch, file damaged.");
+  EXPECT_EQ(sfx_member_test(handle.archive, 0), SFX_OK);
+  int code = 0;
+  EXPECT_EQ(Extracted(handle.archive, 2, &code), "");
+  EXPECT_EQ(code, SFX_E_METHOD);
+}
+
+struct Events {
+  std::vector<std::string> lines;
+  std::vector<std::vector<uint64_t>> damage;
+};
+
+TEST(Libsfx, DamageAsTheListingFindsItAndAsTheWalkMeetsIt) {
+  ArchiveBuilder builder;
+  builder.Stored("A.TXT", sfx::test::Bytes("aaaa")).Stored("B.TXT", sfx::test::Bytes("bbbb"));
+  // Damage with a marker inside it that no valid header follows.
+  builder.Raw(sfx::test::Bytes("gar\x1A" "bage")).Stored("C.TXT", sfx::test::Bytes("cccc")).EndMarker();
+  Handle handle(builder.bytes());
+  ASSERT_EQ(handle.code, SFX_OK);
+  ASSERT_EQ(sfx_damage_count(handle.archive), 1u);
+  sfx_damage damage;
+  ASSERT_EQ(sfx_damage_get(handle.archive, 0, &damage), SFX_OK);
+  EXPECT_EQ(damage.type, SFX_DAMAGE_BAD_HEADER);
+  EXPECT_EQ(damage.offset, 66u);
+  EXPECT_EQ(damage.skipped, 8u);
+  EXPECT_STREQ(damage.text, "bad member header at offset 66, skipped 8 bytes");
+
+  Events events;
+  sfx_callbacks callbacks = {&events,
+                             [](void* context, const char* line) { static_cast<Events*>(context)->lines.push_back(line); },
+                             [](void* context, int type, uint64_t offset, uint64_t skipped) {
+                               static_cast<Events*>(context)->damage.push_back({uint64_t(type), offset, skipped});
+                             }};
+  ASSERT_EQ(sfx_set_callbacks(handle.archive, &callbacks), SFX_OK);
+  EXPECT_EQ(sfx_test(handle.archive, nullptr), SFX_OK);
+  ASSERT_EQ(events.damage.size(), 1u);
+  EXPECT_EQ(events.damage[0], (std::vector<uint64_t>{SFX_DAMAGE_BAD_HEADER, 66, 8}));
+  EXPECT_EQ(events.lines, (std::vector<std::string>{"Expanding A.TXT Finished. ", "Expanding B.TXT Finished. ",
+                                                    "Warning!  Encountered bad archive header!", "Skipped 8 bytes.",
+                                                    "Expanding C.TXT Finished. "}));
+}
+
+TEST(Libsfx, AMemberAloneExpandsAsInAWholeRun) {
+  // Method 3 carries its last byte from one member to the next: a run at the start of the second
+  // member repeats the first member's last byte.
+  MemberSpec first;
+  first.method = 3;
+  first.name = "ONE";
+  first.packed = first.expanded = sfx::test::Bytes("xyzQ");
+  MemberSpec second;
+  second.method = 3;
+  second.name = "TWO";
+  second.packed = {0x90, 0x05, 'k'};
+  second.expanded = sfx::test::Bytes("QQQQk");
+  ArchiveBuilder probe;
+  probe.Member(first).Member(second).EndMarker();
+  sfx::test::StubRun run(probe.bytes());
+  run.Run();
+  const Bytes truth = run.dos.FileBytes("TWO");
+  ASSERT_EQ(truth, second.expanded) << run.dos.Console();
+  ArchiveBuilder builder;
+  builder.Member(first).Stored("MID", sfx::test::Bytes("m")).Member(second).EndMarker();
+  Handle handle(builder.bytes());
+  int code = 0;
+  EXPECT_EQ(Extracted(handle.archive, 2, &code), std::string(truth.begin(), truth.end()));
+  EXPECT_EQ(code, SFX_OK);
+}
+
+TEST(Libsfx, HandlesOnThreadsOfTheirOwn) {
+  const Bytes archive = Packed({{"A.TXT", std::string(20000, 'q') + kText}}, 11);
+  std::vector<std::thread> threads;
+  std::vector<int> good(8, 0);
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] {
+      Handle handle(archive);
+      good[i] = Extracted(handle.archive, 0) == std::string(20000, 'q') + kText;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good, std::vector<int>(8, 1));
+}
+
+TEST(Libsfx, NullAndOutOfRangeArgumentsAreRefused) {
+  Handle handle(Packed({{"A.TXT", kText}}, 2));
+  struct sfx_member_info info;
+  sfx_time time;
+  sfx_damage damage;
+  size_t written = 0;
+  EXPECT_EQ(sfx_member_info(handle.archive, 1, &info), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_member_info(nullptr, 0, &info), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_member_info(handle.archive, 0, nullptr), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_member_time(handle.archive, 1, &time), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_damage_get(handle.archive, 0, &damage), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_member_extract(handle.archive, 0, nullptr, nullptr), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_member_extract_buffer(handle.archive, 0, nullptr, 0, nullptr), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_member_extract_buffer(handle.archive, 0, nullptr, 1, &written), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_member_test(handle.archive, 1), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_test(nullptr, nullptr), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_open_memory(nullptr, 1, &handle.archive), SFX_E_ARGUMENT);
+  EXPECT_EQ(sfx_open_memory("", 0, nullptr), SFX_E_ARGUMENT);
+  EXPECT_STREQ(sfx_strerror(999), "unknown error");
+  EXPECT_STREQ(sfx_kind_name(99), nullptr);
+  sfx_close(nullptr);
+}
+
+}  // namespace
