@@ -138,12 +138,15 @@ size_t sfx_damage_count(const sfx_archive *archive);
 int sfx_damage_get(const sfx_archive *archive, size_t index, sfx_damage *damage);
 
 /* What the walk tells as it runs, for sfx_member_extract and the tests: each line of its messages
- * (code page 437, no line end), and each damaged header it meets with the bytes it skipped.
- * Either function may be NULL. */
+ * (code page 437, no line end, as the walk writes them), each damaged header it meets with the
+ * bytes it skipped (SFX_DAMAGE_BAD_HEADER, SFX_DAMAGE_NOTHING_BEHIND, SFX_DAMAGE_RECORDS), and
+ * how many bytes of the file it has read of the archive's size (it reads each member's packed data
+ * once, so this measures the work done). Any function may be NULL. */
 typedef struct sfx_callbacks {
   void *context;
   void (*message)(void *context, const char *line);
   void (*damage)(void *context, int type, uint64_t offset, uint64_t skipped);
+  void (*progress)(void *context, uint64_t bytes_read, uint64_t archive_size);
 } sfx_callbacks;
 
 /* The handle keeps a copy; NULL sets none. */

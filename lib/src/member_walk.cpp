@@ -41,6 +41,11 @@ class WalkSink final : public MemoryDosSink {
   }
   void RecordReadAt(uint64_t offset) { recordOffset_ = offset; }
   void ReadOnWalk(bool walkHandle) { lastReadOnWalk_ = walkHandle; }
+  void BytesRead(uint32_t count) {
+    bytesRead_ += count;
+    if (plan_.callbacks.progress == nullptr) return;
+    plan_.callbacks.progress(plan_.callbacks.context, bytesRead_, plan_.file.size() - plan_.archiveOffset);
+  }
 
   void Finish() {
     if (pendingBadHeader_) Damage(SFX_DAMAGE_NOTHING_BEHIND, badHeaderOffset_, 0);
@@ -138,6 +143,7 @@ class WalkSink final : public MemoryDosSink {
   bool pendingBadHeader_ = false;
   uint64_t badHeaderOffset_ = 0;
   bool writeRefused_ = false;
+  uint64_t bytesRead_ = 0;
   std::string name_;
   std::string line_;
   size_t cursor_ = 0;
@@ -173,6 +179,7 @@ class WalkDos final : public MemoryDos {
     }
     DosResult read = MemoryDos::Read(handle, buffer, count);
     sink_.ReadOnWalk(handle == walkHandle_);
+    if (!read.Failed()) sink_.BytesRead(read.value);
     if (handle == walkHandle_) {
       moved_ = false;
       afterMarker_ = count == 1 && read.value == 1 && *static_cast<uint8_t*>(buffer) == kHeaderMarker;

@@ -232,6 +232,8 @@ TEST(Libsfx, ADamagedMemberFailsWithTheWalksWordsAndTheOthersStayGood) {
 struct Events {
   std::vector<std::string> lines;
   std::vector<std::vector<uint64_t>> damage;
+  uint64_t read = 0;
+  uint64_t size = 0;
 };
 
 TEST(Libsfx, DamageAsTheListingFindsItAndAsTheWalkMeetsIt) {
@@ -254,6 +256,10 @@ TEST(Libsfx, DamageAsTheListingFindsItAndAsTheWalkMeetsIt) {
                              [](void* context, const char* line) { static_cast<Events*>(context)->lines.push_back(line); },
                              [](void* context, int type, uint64_t offset, uint64_t skipped) {
                                static_cast<Events*>(context)->damage.push_back({uint64_t(type), offset, skipped});
+                             },
+                             [](void* context, uint64_t read, uint64_t size) {
+                               static_cast<Events*>(context)->read = read;
+                               static_cast<Events*>(context)->size = size;
                              }};
   ASSERT_EQ(sfx_set_callbacks(handle.archive, &callbacks), SFX_OK);
   EXPECT_EQ(sfx_test(handle.archive, nullptr), SFX_OK);
@@ -262,6 +268,8 @@ TEST(Libsfx, DamageAsTheListingFindsItAndAsTheWalkMeetsIt) {
   EXPECT_EQ(events.lines, (std::vector<std::string>{"Expanding A.TXT Finished. ", "Expanding B.TXT Finished. ",
                                                     "Warning!  Encountered bad archive header!", "Skipped 8 bytes.",
                                                     "Expanding C.TXT Finished. "}));
+  EXPECT_EQ(events.size, builder.bytes().size());
+  EXPECT_GE(events.read, events.size) << "every packed byte was read";
 }
 
 TEST(Libsfx, AMemberAloneExpandsAsInAWholeRun) {

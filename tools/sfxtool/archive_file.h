@@ -1,27 +1,38 @@
-// A file that holds an archive, as the commands that read one find it: the bytes, where the archive
-// begins, and the stub's fields for running the stub's own walk over it.
+// A file that holds an archive, as the commands that read one find it: opened through the
+// library from the bytes the tool read, so that the tool's messages about the file stay its own.
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "pack/self_extracting.h"
-#include "startup/stub_main.h"
+#include "run/stub_fields.h"
+#include "sfx.h"
 
 namespace sfx {
 
 struct ArchiveFile {
   std::string path;  // as given
-  std::vector<uint8_t> bytes;
-  LocatedArchive located;
+  std::unique_ptr<sfx_archive, void (*)(sfx_archive*)> archive{nullptr, sfx_close};
+  uint64_t size = 0;  // of the whole file
 
-  std::span<const uint8_t> Archive() const { return std::span(bytes).subspan(located.offset); }
+  sfx_archive* handle() const { return archive.get(); }
+  uint64_t ArchiveSize() const { return size - sfx_archive_offset(handle()); }
   // ArchiveOffset as found, and the SelfName of a file of ours (else the 8.3 form of the file's
   // name, when it has one): what the stub would read from its own image.
   StubFields Fields() const;
 };
+
+// The members as the library lists them, in order.
+std::vector<struct sfx_member_info> Members(const ArchiveFile& file);
+
+// A comment as stored, which may hold any byte; nullopt for none.
+std::optional<std::string> StoredComment(const char* text, size_t size);
+
+// The damage the library's reading found, as the tool reports it.
+std::vector<std::string> DamageReports(const ArchiveFile& file);
 
 // Throws ToolError naming the file: status 1 for a self-extracting file whose ArchiveOffset points
 // nowhere, 2 when it cannot be read or holds no archive.

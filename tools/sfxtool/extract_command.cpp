@@ -85,7 +85,7 @@ int RunExtract(std::span<const std::string> args) {
     ProgressLine progress(!parsed.Has("quiet") && !StandardOutputIsTerminal());
     HostDos host(overwrite ? "/W" : "", absolute.c_str());
     ReadProgressDos reading(host, progress, "sfxtool: extracting " + file.path,
-                            file.Archive().size());
+                            file.ArchiveSize());
     NeverOverwriteDos declining(reading);
     Dos& answering = neverOverwrite ? static_cast<Dos&>(declining) : reading;
     QuietWalkDos quiet(answering);

@@ -5,7 +5,6 @@
 #include "json_text.h"
 #include "method_names.h"
 #include "options.h"
-#include "pack/archive_reader.h"
 #include "pack/comment_text.h"
 #include "pack/cp437.h"
 #include "pack/dos_datetime.h"
@@ -52,82 +51,71 @@ std::string PaddedName(const std::string& stored) {
   return Cp437ToUtf8(stored) + std::string(stored.size() < 12 ? 12 - stored.size() : 0, ' ');
 }
 
-void PrintListing(const Archive& archive) {
-  if (archive.comment) {
-    PrintComment(*archive.comment, "");
+void PrintListing(const ArchiveFile& file) {
+  size_t commentSize = 0;
+  const char* commentText = sfx_comment(file.handle(), &commentSize);
+  if (auto comment = StoredComment(commentText, commentSize)) {
+    PrintComment(*comment, "");
     std::printf("\n");
   }
   std::printf("%-12s  %-14s  %10s  %10s  %5s  %-10s  %-8s  %s\n", "Name", "Method", "Packed",
               "Expanded", "Ratio", "Date", "Time", "CRC");
   uint64_t totalPacked = 0;
   uint64_t totalExpanded = 0;
-  for (const ArchiveMember& member : archive.members) {
-    const MemberFields& header = member.header;
-    std::printf("%s  %2u %-11s  %10u  %10u  %5s  %s  %s  %04X\n", PaddedName(header.name).c_str(),
-                header.method, MethodWord(header.method).c_str(), header.packedSize,
-                header.expandedSize, Ratio(header.packedSize, header.expandedSize).c_str(),
-                FormatDosDate(header.date).c_str(), FormatDosTime(header.time).c_str(), header.crc);
-    if (member.comment) PrintComment(*member.comment, "  ");
-    totalPacked += header.packedSize;
-    totalExpanded += header.expandedSize;
+  const std::vector<struct sfx_member_info> members = Members(file);
+  for (const struct sfx_member_info& member : members) {
+    const auto method = static_cast<uint8_t>(member.method);
+    std::printf("%s  %2u %-11s  %10u  %10u  %5s  %s  %s  %04X\n", PaddedName(member.name).c_str(),
+                member.method, MethodWord(method).c_str(), member.packed_size, member.expanded_size,
+                Ratio(member.packed_size, member.expanded_size).c_str(),
+                FormatDosDate(member.dos_date).c_str(), FormatDosTime(member.dos_time).c_str(), member.crc);
+    if (auto comment = StoredComment(member.comment, member.comment_size)) PrintComment(*comment, "  ");
+    totalPacked += member.packed_size;
+    totalExpanded += member.expanded_size;
   }
-  std::string count = std::to_string(archive.members.size()) +
-                      (archive.members.size() == 1 ? " member" : " members");
+  std::string count = std::to_string(members.size()) + (members.size() == 1 ? " member" : " members");
   std::printf("%-12s  %14s  %10llu  %10llu  %5s\n", count.c_str(), "",
               static_cast<unsigned long long>(totalPacked),
               static_cast<unsigned long long>(totalExpanded),
               Ratio(totalPacked, totalExpanded).c_str());
 }
 
-const char* KindName(ArchiveKind kind) {
-  switch (kind) {
-    case ArchiveKind::kPlain:
-      return "archive";
-    case ArchiveKind::kTagged:
-      return "self-extracting";
-    case ArchiveKind::kDosExecutable:
-      return "dos-executable";
-    case ArchiveKind::kFoundByHeader:
-      return "found-by-header";
-  }
-  return "";
+std::optional<std::string> CommentUtf8(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return text;
 }
 
-std::optional<std::string> CommentUtf8(const std::optional<std::string>& stored) {
-  if (!stored) return std::nullopt;
-  return DecodeCommentText(*stored);
-}
-
-void PrintJson(const ArchiveFile& file, const ArchiveReadResult& read) {
+void PrintJson(const ArchiveFile& file) {
   std::optional<std::string> selfName;
-  if (file.located.kind == ArchiveKind::kTagged) {
+  if (sfx_self_name(file.handle()) != nullptr) {
     selfName = Cp437ToUtf8(reinterpret_cast<const char*>(file.Fields().selfName));
   }
-  std::printf("{\"file\": %s, \"kind\": \"%s\", \"archiveOffset\": %zu, \"selfName\": %s,\n",
-              JsonString(file.path).c_str(), KindName(file.located.kind), file.located.offset,
+  std::printf("{\"file\": %s, \"kind\": \"%s\", \"archiveOffset\": %llu, \"selfName\": %s,\n",
+              JsonString(file.path).c_str(), sfx_kind_name(sfx_kind(file.handle())),
+              static_cast<unsigned long long>(sfx_archive_offset(file.handle())),
               JsonStringOrNull(selfName).c_str());
   std::printf(" \"comment\": %s,\n \"members\": [",
-              JsonStringOrNull(CommentUtf8(read.archive.comment)).c_str());
+              JsonStringOrNull(CommentUtf8(sfx_comment_utf8(file.handle()))).c_str());
   const char* separator = "\n";
-  for (const ArchiveMember& member : read.archive.members) {
-    const MemberFields& header = member.header;
-    auto percent = Percent(header.packedSize, header.expandedSize);
+  const std::vector<struct sfx_member_info> members = Members(file);
+  for (const struct sfx_member_info& member : members) {
+    auto percent = Percent(member.packed_size, member.expanded_size);
     char crc[5];
-    std::snprintf(crc, sizeof crc, "%04X", header.crc);
+    std::snprintf(crc, sizeof crc, "%04X", member.crc);
     std::printf(
         "%s  {\"name\": %s, \"method\": %u, \"methodName\": %s, \"packedSize\": %u, "
         "\"expandedSize\": %u, \"ratio\": %s, \"date\": \"%s\", \"time\": \"%s\", \"crc\": \"%s\", "
         "\"comment\": %s}",
-        separator, JsonString(Cp437ToUtf8(header.name)).c_str(), header.method,
-        JsonString(MethodWord(header.method)).c_str(), header.packedSize, header.expandedSize,
-        percent ? std::to_string(*percent).c_str() : "null", FormatDosDate(header.date).c_str(),
-        FormatDosTime(header.time).c_str(), crc,
-        JsonStringOrNull(CommentUtf8(member.comment)).c_str());
+        separator, JsonString(member.name_utf8).c_str(), member.method,
+        JsonString(MethodWord(static_cast<uint8_t>(member.method))).c_str(), member.packed_size,
+        member.expanded_size, percent ? std::to_string(*percent).c_str() : "null",
+        FormatDosDate(member.dos_date).c_str(), FormatDosTime(member.dos_time).c_str(), crc,
+        JsonStringOrNull(CommentUtf8(member.comment_utf8)).c_str());
     separator = ",\n";
   }
-  std::printf("%s],\n \"damage\": [", read.archive.members.empty() ? "" : "\n ");
+  std::printf("%s],\n \"damage\": [", members.empty() ? "" : "\n ");
   separator = "";
-  for (const std::string& damage : read.damage) {
+  for (const std::string& damage : DamageReports(file)) {
     std::printf("%s%s", separator, JsonString(damage).c_str());
     separator = ", ";
   }
@@ -146,17 +134,17 @@ int RunList(std::span<const std::string> args) {
     throw ToolError("", "list needs one FILE (see sfxtool list --help)");
   }
   ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
-  ArchiveReadResult read = ReadArchive(file.Archive(), file.located.offset);
   if (parsed.Has("json")) {
-    PrintJson(file, read);
+    PrintJson(file);
   } else {
-    PrintListing(read.archive);
+    PrintListing(file);
   }
   std::fflush(stdout);
-  for (const std::string& damage : read.damage) {
-    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), damage.c_str());
+  const std::vector<std::string> damage = DamageReports(file);
+  for (const std::string& report : damage) {
+    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), report.c_str());
   }
-  return read.damage.empty() ? kExitSuccess : kExitDamaged;
+  return damage.empty() ? kExitSuccess : kExitDamaged;
 }
 
 }  // namespace sfx

@@ -1,18 +1,14 @@
 #include <cstdio>
-#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "archive_file.h"
-#include "checking_dos.h"
 #include "commands.h"
 #include "method_names.h"
 #include "options.h"
-#include "pack/archive_reader.h"
 #include "pack/cp437.h"
-#include "platform/host_dos.h"
-#include "platform/tool_platform.h"
 #include "progress_line.h"
-#include "read_progress_dos.h"
-#include "startup/stub_main.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -28,35 +24,25 @@ constexpr const char* kHelp =
 
 const OptionDefinition kOptions[] = {{"quiet", 'q', false}, {"help", 'h', false}};
 
-// The name the walk creates a member's output under: the part after any directory, at most 12.
-std::string OutputNameOf(const std::string& stored) {
-  size_t cut = stored.find_last_of(":\\/");
-  std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
-  return name.substr(0, 12);
-}
-
-// The walk's outcome for each member of the archive as read, in order; a member the walk made no
-// output for failed before its expansion.
-bool ReportMembers(const Archive& archive, const std::vector<CheckedMember>& checked) {
+// The walk's outcome for each member, in order; a member it made no output for failed before its
+// expansion.
+bool ReportMembers(const ArchiveFile& file, const std::vector<int>& codes) {
   bool allGood = true;
-  size_t next = 0;
-  for (const ArchiveMember& member : archive.members) {
-    std::string name = Cp437ToUtf8(member.header.name);
-    if (next < checked.size() && checked[next].name == OutputNameOf(member.header.name)) {
-      const CheckedMember& result = checked[next++];
-      if (result.failed) {
-        std::printf("FAILED  %s: %s\n", name.c_str(), Cp437ToUtf8(result.reason).c_str());
-        allGood = false;
-      } else {
-        std::printf("ok      %s\n", name.c_str());
-      }
+  const std::vector<struct sfx_member_info> members = Members(file);
+  for (size_t i = 0; i < members.size(); ++i) {
+    const struct sfx_member_info& member = members[i];
+    const char* name = member.name_utf8;
+    if (codes[i] == SFX_OK) {
+      std::printf("ok      %s\n", name);
       continue;
     }
     allGood = false;
-    if (!IsKnownMethod(member.header.method)) {
-      std::printf("FAILED  %s: method %u is not supported\n", name.c_str(), member.header.method);
+    if (codes[i] == SFX_E_DAMAGED) {
+      std::printf("FAILED  %s: %s\n", name, Cp437ToUtf8(sfx_member_message(file.handle(), i)).c_str());
+    } else if (!IsKnownMethod(static_cast<uint8_t>(member.method))) {
+      std::printf("FAILED  %s: method %u is not supported\n", name, member.method);
     } else {
-      std::printf("FAILED  %s: not expanded\n", name.c_str());
+      std::printf("FAILED  %s: not expanded\n", name);
     }
   }
   return allGood;
@@ -74,29 +60,29 @@ int RunTest(std::span<const std::string> args) {
     throw ToolError("", "test needs one FILE (see sfxtool test --help)");
   }
   ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
-  std::string absolute = Utf8Of(std::filesystem::absolute(PathOf(file.path)));
 
-  uint8_t walkStatus = 0;
-  std::vector<CheckedMember> checked;
+  std::vector<int> codes(sfx_member_count(file.handle()));
   {
-    ProgressLine progress(!parsed.Has("quiet"));
-    HostDos host("", absolute.c_str());
-    ReadProgressDos reading(host, progress, "sfxtool: testing " + file.path, file.Archive().size());
-    CheckingDos checking(reading);
-    walkStatus = StubMain(checking, file.Fields());
-    checked = checking.Members();
+    struct Progress {
+      ProgressLine line;
+      std::string label;
+    } progress{ProgressLine(!parsed.Has("quiet")), "sfxtool: testing " + file.path};
+    sfx_callbacks callbacks = {&progress, nullptr, nullptr, [](void* context, uint64_t read, uint64_t size) {
+                                 auto* shown = static_cast<Progress*>(context);
+                                 shown->line.ShowShare(shown->label, read, size);
+                               }};
+    sfx_set_callbacks(file.handle(), &callbacks);
+    if (sfx_test(file.handle(), codes.data()) == SFX_E_NO_MEMORY) throw std::bad_alloc();
+    sfx_set_callbacks(file.handle(), nullptr);
   }
 
-  ArchiveReadResult read = ReadArchive(file.Archive(), file.located.offset);
-  bool allGood = ReportMembers(read.archive, checked);
+  bool allGood = ReportMembers(file, codes);
   std::fflush(stdout);
-  for (const std::string& damage : read.damage) {
-    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), damage.c_str());
+  const std::vector<std::string> damage = DamageReports(file);
+  for (const std::string& report : damage) {
+    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), report.c_str());
   }
-  int status = ToolStatusOfWalk(walkStatus);
-  if (status == kExitSuccess && (!allGood || !read.damage.empty())) status = kExitDamaged;
-  ReportStoppedWalk(file.path, walkStatus);
-  return status;
+  return allGood && damage.empty() ? kExitSuccess : kExitDamaged;
 }
 
 }  // namespace sfx
