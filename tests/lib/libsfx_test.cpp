@@ -153,6 +153,37 @@ TEST(Libsfx, PathDescriptorAndMemoryOpenTheSameFile) {
   EXPECT_EQ(missing, nullptr);
 }
 
+TEST(Libsfx, FilesTheOpenersCannotTake) {
+  sfx_archive* archive = nullptr;
+  EXPECT_EQ(sfx_open_path("/tmp", &archive), SFX_E_READ) << "a folder";
+  EXPECT_EQ(sfx_open_fd(-1, &archive), SFX_E_READ);
+  char path[] = "/tmp/libsfx_largeXXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_EQ(ftruncate(fd, off_t{1} << 32), 0) << "a sparse file one byte beyond 4 GiB";
+  EXPECT_EQ(sfx_open_fd(fd, &archive), SFX_E_TOO_LARGE);
+  EXPECT_EQ(sfx_open_path(path, &archive), SFX_E_TOO_LARGE);
+  EXPECT_EQ(archive, nullptr);
+  close(fd);
+  unlink(path);
+}
+
+TEST(Libsfx, APipeIsReadFromWhereItStands) {
+  const Bytes archive = Packed({{"A.TXT", kText}}, 3);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    EXPECT_EQ(write(ends[1], archive.data(), archive.size()), static_cast<ssize_t>(archive.size()));
+    close(ends[1]);
+  });
+  sfx_archive* opened = nullptr;
+  EXPECT_EQ(sfx_open_fd(ends[0], &opened), SFX_OK);
+  writer.join();
+  close(ends[0]);
+  EXPECT_EQ(Extracted(opened, 0), kText);
+  EXPECT_EQ(sfx_member_extract_fd(opened, 0, ends[0]), SFX_E_WRITE) << "a closed descriptor";
+  sfx_close(opened);
+}
+
 TEST(Libsfx, MemberFieldsOffsetsAndTimes) {
   MemberSpec bad;
   bad.name = "BADTIME";
