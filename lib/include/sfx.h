@@ -174,6 +174,40 @@ int sfx_test(sfx_archive *archive, int *codes);
 /* The walk's message for member index's failure in the last test or extraction, "" if none. */
 const char *sfx_member_message(const sfx_archive *archive, size_t index);
 
+/* What a byte the walk writes to its console is part of. */
+enum sfx_text {
+  SFX_TEXT_MESSAGE = 0, /* the walk's messages and questions */
+  SFX_TEXT_BAR = 1,     /* a cell or backspace of a member's progress bar */
+  SFX_TEXT_COMMENT = 2  /* a comment's text and the line end behind it */
+};
+
+/* The files sfx_extract_all makes and the questions it asks, behind the caller's functions, for a
+ * caller that extracts as the self-extracting program does. Names are the walk's (code page 437,
+ * a member's output name); the codes are DOS error codes, 0 for success. Every function must be
+ * set. */
+typedef struct sfx_output {
+  void *context;
+  void (*console)(void *context, unsigned char character, int text); /* text: enum sfx_text */
+  /* A key for the question before a file is replaced, shown as a typed key is (the walk does
+   * not echo it): nonzero with *key set, 0 when none will come (the answer is then No). */
+  int (*key)(void *context, unsigned char *key);
+  int (*exists)(void *context, const char *name);   /* nonzero when a file of that name stands */
+  int (*create)(void *context, const char *name);   /* 0, or the code the create fails with */
+  /* 0 with the bytes taken in *written (fewer than size: the disk is full), or the code. */
+  int (*write)(void *context, const void *data, size_t size, size_t *written);
+  /* The file ends: kept with the stored date and time, or discarded (the member failed). */
+  void (*finish)(void *context, int keep, uint16_t dos_date, uint16_t dos_time);
+  const char *cannot_hold;   /* bytes a name cannot hold, and cannot end in; NULL for none */
+  const char *cannot_end_in;
+  int overwrite;             /* nonzero: replace existing files without asking (its /W) */
+} sfx_output;
+
+/* Runs the self-extracting program's walk over every member as the program itself does, with its
+ * messages, questions and files going to output, and the callbacks' progress and damage as for a
+ * test. Returns the program's exit status: 0 all expanded, 1 a member failed, 2 not enough memory,
+ * 7 a read or write error; -1 for a null argument. */
+int sfx_extract_all(sfx_archive *archive, const sfx_output *output);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,8 @@
 #include "member_walk.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "extract/expand_member.h"
 #include "platform/memory/memory_dos.h"
@@ -81,17 +83,18 @@ class WalkSink final : public MemoryDosSink {
   // A member not expanded stands as if its file existed, and the question is answered No.
   bool OutputExists(const char*) override { return current_ == kNone || !expanded_[current_]; }
 
-  bool CreateOutput(const char* path) override {
+  uint16_t CreateOutput(const char* path) override {
     writeRefused_ = false;
     name_ = path;
     if (size_t cut = name_.find_last_of(":\\/"); cut != std::string::npos) name_.erase(0, cut + 1);
-    return true;
+    return 0;
   }
 
-  bool WriteOutput(const uint8_t* bytes, uint16_t count) override {
-    if (!plan_.wanted[current_] || plan_.write(current_, bytes, count)) return true;
+  uint16_t WriteOutput(const uint8_t* bytes, uint16_t count, uint16_t& written) override {
+    written = count;
+    if (!plan_.wanted[current_] || plan_.write(current_, bytes, count)) return 0;
     writeRefused_ = true;
-    return false;
+    return kDosWriteFault;
   }
 
   void EndOutput(bool keep) override {
@@ -196,7 +199,107 @@ class WalkDos final : public MemoryDos {
   bool afterMarker_ = false;
 };
 
+// Hands the walk's console, questions and files to the caller's output.
+class OutputSink final : public MemoryDosSink {
+ public:
+  OutputSink(const sfx_output& output, const sfx_callbacks& callbacks, uint64_t archiveSize)
+      : output_(output), callbacks_(callbacks), archiveSize_(archiveSize) {}
+
+  void CommentText(bool comment) { commentText_ = comment; }
+  void BytesRead(uint32_t count) {
+    bytesRead_ += count;
+    if (callbacks_.progress != nullptr) callbacks_.progress(callbacks_.context, bytesRead_, archiveSize_);
+  }
+
+  void Console(uint8_t character, bool fromBar) override {
+    const int text = commentText_ ? SFX_TEXT_COMMENT : fromBar ? SFX_TEXT_BAR : SFX_TEXT_MESSAGE;
+    output_.console(output_.context, character, text);
+  }
+  bool Key(uint8_t& key) override {
+    commentText_ = false;
+    unsigned char given = 0;
+    if (output_.key(output_.context, &given) == 0) return false;
+    key = given;
+    return true;
+  }
+  bool OutputExists(const char* path) override { return output_.exists(output_.context, path) != 0; }
+  uint16_t CreateOutput(const char* path) override {
+    return static_cast<uint16_t>(output_.create(output_.context, path));
+  }
+  uint16_t WriteOutput(const uint8_t* bytes, uint16_t count, uint16_t& written) override {
+    size_t taken = 0;
+    const int code = output_.write(output_.context, bytes, count, &taken);
+    written = static_cast<uint16_t>(taken < count ? taken : count);
+    return static_cast<uint16_t>(code);
+  }
+  void OutputDateTime(uint16_t date, uint16_t time) override {
+    date_ = date;
+    time_ = time;
+  }
+  void EndOutput(bool keep) override { output_.finish(output_.context, keep ? 1 : 0, date_, time_); }
+
+ private:
+  const sfx_output& output_;
+  const sfx_callbacks& callbacks_;
+  uint64_t archiveSize_;
+  uint64_t bytesRead_ = 0;
+  bool commentText_ = false;
+  uint16_t date_ = 0;
+  uint16_t time_ = 0;
+};
+
+// Tells the sink which console bytes are a comment's: the walk's first handle on its own file reads
+// the extended records once the members are counted, and the reads that follow a comment record's
+// header bring that comment's text, which the walk prints and ends with CR LF.
+class OutputDos final : public MemoryDos {
+ public:
+  OutputDos(std::span<const uint8_t> file, OutputSink& sink, const MemoryDosSettings& settings)
+      : MemoryDos(file, kOwnPath, sink, settings), sink_(sink) {}
+
+  DosResult Open(const char* path, uint8_t accessMode) override {
+    sink_.CommentText(false);
+    DosResult opened = MemoryDos::Open(path, accessMode);
+    if (!opened.Failed() && recordHandle_ == kNoHandle) recordHandle_ = static_cast<DosHandle>(opened.value);
+    return opened;
+  }
+
+  DosResult Read(DosHandle handle, void* buffer, uint16_t count) override {
+    DosResult read = MemoryDos::Read(handle, buffer, count);
+    if (!read.Failed()) sink_.BytesRead(read.value);
+    if (handle != recordHandle_) return read;
+    if (commentLeft_ != 0) {
+      sink_.CommentText(true);
+      commentLeft_ = read.value == 0 ? 0 : commentLeft_ - std::min(commentLeft_, read.value);
+      return read;
+    }
+    sink_.CommentText(false);
+    if (count != kExtRecordHeaderSize || read.value != count) return read;
+    ExtRecordHeader header;
+    std::memcpy(header.bytes, buffer, sizeof header.bytes);
+    if (header.marker() == kRecordMarker && header.type() == kRecordTypeComment) commentLeft_ = header.length();
+    return read;
+  }
+
+ private:
+  OutputSink& sink_;
+  DosHandle recordHandle_ = kNoHandle;
+  uint32_t commentLeft_ = 0;  // bytes of the comment whose header was read last, still to come
+};
+
 }  // namespace
+
+uint8_t WalkToOutput(std::span<const uint8_t> file, uint32_t archiveOffset, const sfx_output& output,
+                     const sfx_callbacks& callbacks) {
+  OutputSink sink(output, callbacks, file.size() - archiveOffset);
+  MemoryDosSettings settings;
+  settings.commandTail = output.overwrite ? "/W" : "";
+  settings.bytesNamesCannotHold = output.cannot_hold ? output.cannot_hold : "";
+  settings.bytesNamesCannotEndIn = output.cannot_end_in ? output.cannot_end_in : "";
+  OutputDos dos(file, sink, settings);
+  StubFields fields;
+  fields.archiveOffset = archiveOffset;
+  return StubMain(dos, fields);
+}
 
 std::vector<MemberOutcome> WalkMembers(const WalkPlan& plan) {
   std::vector<MemberOutcome> outcomes(plan.methods.size());

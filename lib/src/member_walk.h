@@ -33,4 +33,8 @@ struct WalkPlan {
 // An outcome for each member; those the walk never reached keep SFX_E_NOT_EXPANDED.
 std::vector<MemberOutcome> WalkMembers(const WalkPlan& plan);
 
+// The whole walk with its files and questions going to output; the walk's exit status.
+uint8_t WalkToOutput(std::span<const uint8_t> file, uint32_t archiveOffset, const sfx_output& output,
+                     const sfx_callbacks& callbacks);
+
 }  // namespace sfx

@@ -371,6 +371,19 @@ int sfx_test(sfx_archive* archive, int* codes) {
   }
 }
 
+int sfx_extract_all(sfx_archive* archive, const sfx_output* output) {
+  if (archive == nullptr || output == nullptr || output->console == nullptr || output->key == nullptr ||
+      output->exists == nullptr || output->create == nullptr || output->write == nullptr ||
+      output->finish == nullptr) {
+    return -1;
+  }
+  try {
+    return sfx::WalkToOutput(archive->bytes, static_cast<uint32_t>(archive->offset), *output, archive->callbacks);
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
+}
+
 const char* sfx_member_message(const sfx_archive* archive, size_t index) {
   if (archive == nullptr || index >= archive->members.size()) return "";
   return archive->members[index].message.c_str();

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -364,6 +365,103 @@ TEST(Libsfx, NullAndOutOfRangeArgumentsAreRefused) {
   EXPECT_STREQ(sfx_strerror(999), "unknown error");
   EXPECT_STREQ(sfx_kind_name(99), nullptr);
   sfx_close(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The caller's side of sfx_extract_all, in memory: the console by kind of text, files by name.
+struct Outputs {
+  std::string console[3];
+  std::map<std::string, std::string> files = {{"OLD.TXT", "old"}};
+  std::vector<std::string> kept, discarded;
+  std::string keys;
+  int createError = 0;
+  std::string current;
+
+  sfx_output Output(int overwrite) {
+    sfx_output output = {};
+    output.context = this;
+    output.console = [](void* context, unsigned char character, int text) {
+      static_cast<Outputs*>(context)->console[text] += static_cast<char>(character);
+    };
+    output.key = [](void* context, unsigned char* key) {
+      auto* outputs = static_cast<Outputs*>(context);
+      if (outputs->keys.empty()) return 0;
+      *key = static_cast<unsigned char>(outputs->keys[0]);
+      outputs->keys.erase(outputs->keys.begin());
+      return 1;
+    };
+    output.exists = [](void* context, const char* name) {
+      return static_cast<int>(static_cast<Outputs*>(context)->files.count(name));
+    };
+    output.create = [](void* context, const char* name) {
+      auto* outputs = static_cast<Outputs*>(context);
+      outputs->current = name;
+      outputs->files[name].clear();
+      return outputs->createError;
+    };
+    output.write = [](void* context, const void* data, size_t size, size_t* written) {
+      auto* outputs = static_cast<Outputs*>(context);
+      outputs->files[outputs->current].append(static_cast<const char*>(data), size);
+      *written = size;
+      return 0;
+    };
+    output.finish = [](void* context, int keep, uint16_t, uint16_t) {
+      auto* outputs = static_cast<Outputs*>(context);
+      (keep ? outputs->kept : outputs->discarded).push_back(outputs->current);
+    };
+    output.cannot_hold = "~";
+    output.overwrite = overwrite;
+    return output;
+  }
+};
+
+Bytes CommentedArchive() {
+  ArchiveBuilder builder;
+  builder.Stored("OLD.TXT", sfx::test::Bytes("new")).Stored("A~B", sfx::test::Bytes("ab")).EndMarker();
+  builder.Comment(0, "The archive");
+  return builder.bytes();
+}
+
+TEST(LibsfxExtractAll, RunsTheWalkOverTheCallersFilesAndQuestions) {
+  Handle handle(CommentedArchive());
+  Outputs outputs;
+  outputs.keys.push_back('n');
+  const sfx_output output = outputs.Output(0);
+  EXPECT_EQ(sfx_extract_all(handle.archive, &output), 0);
+  EXPECT_EQ(outputs.files["OLD.TXT"], "old") << "the question was answered No";
+  EXPECT_EQ(outputs.files["A_B"], "ab") << "a byte the names cannot hold is replaced";
+  EXPECT_EQ(outputs.kept, std::vector<std::string>{"A_B"});
+  EXPECT_EQ(outputs.console[SFX_TEXT_COMMENT], "The archive\r\n");
+  EXPECT_NE(outputs.console[SFX_TEXT_MESSAGE].find("OLD.TXT exists.  Overwrite it? [Y/N]:"), std::string::npos);
+  EXPECT_EQ(outputs.console[SFX_TEXT_MESSAGE].find("The archive"), std::string::npos);
+  EXPECT_FALSE(outputs.console[SFX_TEXT_BAR].empty());
+
+  Outputs replacing;
+  const sfx_output always = replacing.Output(1);
+  EXPECT_EQ(sfx_extract_all(handle.archive, &always), 0);
+  EXPECT_EQ(replacing.files["OLD.TXT"], "new") << "overwrite asks nothing";
+  EXPECT_EQ(replacing.console[SFX_TEXT_MESSAGE].find("Overwrite"), std::string::npos);
+}
+
+TEST(LibsfxExtractAll, ARefusedCreateGivesTheWalksStatus) {
+  Handle handle(CommentedArchive());
+  // Access denied names the file and goes on; a write fault ends the walk.
+  for (const auto& [code, status] : {std::pair{5, 1}, std::pair{29, 7}}) {
+    Outputs outputs;
+    outputs.createError = code;
+    const sfx_output refusing = outputs.Output(1);
+    EXPECT_EQ(sfx_extract_all(handle.archive, &refusing), status) << code;
+    EXPECT_TRUE(outputs.kept.empty());
+  }
+  Outputs outputs;
+  const sfx_output output = outputs.Output(1);
+  sfx_output incomplete = output;
+  incomplete.finish = nullptr;
+  EXPECT_EQ(sfx_extract_all(handle.archive, &incomplete), -1);
+  EXPECT_EQ(sfx_extract_all(nullptr, &output), -1);
 }
 
 }  // namespace

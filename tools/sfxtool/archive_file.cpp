@@ -1,40 +1,18 @@
 #include "archive_file.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <vector>
 
 #include "file_io.h"
-#include "pack/dos_name.h"
-#include "pack/pack_error.h"
 #include "tool_error.h"
 
 namespace sfx {
-
-StubFields ArchiveFile::Fields() const {
-  StubFields fields;
-  fields.archiveOffset = static_cast<uint32_t>(sfx_archive_offset(handle()));
-  std::string selfName;
-  if (const char* stamped = sfx_self_name(handle())) {
-    selfName = stamped;
-  } else {
-    try {
-      selfName = ToDosName(BaseName(path));
-    } catch (const PackError&) {
-      // Without a SelfName the walk can only find its file under DOS 3 and later, as the host is.
-    }
-  }
-  std::memcpy(fields.selfName, selfName.data(), std::min(selfName.size(), sizeof fields.selfName - 1));
-  return fields;
-}
 
 ArchiveFile ReadArchiveFile(const std::string& path) {
   ArchiveFile file;
   file.path = path;
   std::vector<uint8_t> bytes = ReadWholeFile(path);
-  file.size = bytes.size();
   sfx_archive* opened = nullptr;
   const int code = sfx_open_memory(bytes.data(), bytes.size(), &opened);
   file.archive.reset(opened);

@@ -1,5 +1,6 @@
 // A file that holds an archive, as the commands that read one find it: opened through the
 // library from the bytes the tool read, so that the tool's messages about the file stay its own.
+// The library runs the self-extracting program's own walk over it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "run/stub_fields.h"
 #include "sfx.h"
 
 namespace sfx {
@@ -16,13 +16,8 @@ namespace sfx {
 struct ArchiveFile {
   std::string path;  // as given
   std::unique_ptr<sfx_archive, void (*)(sfx_archive*)> archive{nullptr, sfx_close};
-  uint64_t size = 0;  // of the whole file
 
   sfx_archive* handle() const { return archive.get(); }
-  uint64_t ArchiveSize() const { return size - sfx_archive_offset(handle()); }
-  // ArchiveOffset as found, and the SelfName of a file of ours (else the 8.3 form of the file's
-  // name, when it has one): what the stub would read from its own image.
-  StubFields Fields() const;
 };
 
 // The members as the library lists them, in order.

@@ -8,6 +8,7 @@
 #include "pack/comment_text.h"
 #include "pack/cp437.h"
 #include "pack/dos_datetime.h"
+#include "run/member_header.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -87,8 +88,8 @@ std::optional<std::string> CommentUtf8(const char* text) {
 
 void PrintJson(const ArchiveFile& file) {
   std::optional<std::string> selfName;
-  if (sfx_self_name(file.handle()) != nullptr) {
-    selfName = Cp437ToUtf8(reinterpret_cast<const char*>(file.Fields().selfName));
+  if (const char* stamped = sfx_self_name(file.handle())) {
+    selfName = Cp437ToUtf8(std::string(stamped).substr(0, kStoredNameSize - 1));
   }
   std::printf("{\"file\": %s, \"kind\": \"%s\", \"archiveOffset\": %llu, \"selfName\": %s,\n",
               JsonString(file.path).c_str(), sfx_kind_name(sfx_kind(file.handle())),

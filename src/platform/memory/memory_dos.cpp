@@ -22,18 +22,19 @@ bool SamePath(const char* a, const std::string& b) {
 
 }  // namespace
 
-MemoryDos::MemoryDos(std::span<const uint8_t> ownFile, const char* ownPath, MemoryDosSink& sink)
-    : ownFile_(ownFile), ownPath_(ownPath), sink_(sink), memory_(kFirstSegment, kArenaParagraphs) {
+MemoryDos::MemoryDos(std::span<const uint8_t> ownFile, const char* ownPath, MemoryDosSink& sink,
+                     const MemoryDosSettings& settings)
+    : ownFile_(ownFile),
+      ownPath_(ownPath),
+      sink_(sink),
+      commandTail_(std::string(settings.commandTail) + "\r"),
+      cannotHold_(settings.bytesNamesCannotHold),
+      cannotEndIn_(settings.bytesNamesCannotEndIn),
+      memory_(kFirstSegment, kArenaParagraphs) {
   // No variables: the two NULs that end the strings, the word before the program's path, the path.
   environment_.assign("\0\0\1\0", 4);
   environment_ += ownPath_;
   environment_.push_back('\0');
-}
-
-bool MemoryDos::KeyboardInputWithEcho(uint8_t& key) {
-  if (!sink_.Key(key)) return false;
-  sink_.Console(key, false);
-  return true;
 }
 
 DosResult MemoryDos::FindFirst(const char* path, uint16_t) {
@@ -46,7 +47,8 @@ DosResult MemoryDos::FindFirst(const char* path, uint16_t) {
 
 DosResult MemoryDos::Create(const char* path, uint16_t) {
   if (outputOpen_) return {kDosTooManyOpenFiles, 0};
-  if (SamePath(path, ownPath_) || !sink_.CreateOutput(path)) return {kDosAccessDenied, 0};
+  if (SamePath(path, ownPath_)) return {kDosAccessDenied, 0};
+  if (uint16_t refused = sink_.CreateOutput(path)) return {refused, 0};
   outputOpen_ = true;
   return {0, kOutputHandle};
 }
@@ -91,8 +93,9 @@ DosResult MemoryDos::Write(DosHandle handle, const void* buffer, uint16_t count)
   if (handle != kOutputHandle || !outputOpen_) {
     return {positions_.contains(handle) ? uint16_t{kDosAccessDenied} : uint16_t{kDosInvalidHandle}, 0};
   }
-  if (!sink_.WriteOutput(static_cast<const uint8_t*>(buffer), count)) return {kDosWriteFault, 0};
-  return {0, count};
+  uint16_t written = 0;
+  if (uint16_t refused = sink_.WriteOutput(static_cast<const uint8_t*>(buffer), count, written)) return {refused, 0};
+  return {0, written};
 }
 
 DosResult MemoryDos::Delete(const char* path) {
@@ -110,8 +113,11 @@ DosResult MemoryDos::MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32
   return {0, open->second};
 }
 
-DosResult MemoryDos::SetFileDateTime(DosHandle handle, uint16_t, uint16_t) {
-  if (handle == kOutputHandle && outputOpen_) return {};
+DosResult MemoryDos::SetFileDateTime(DosHandle handle, uint16_t date, uint16_t time) {
+  if (handle == kOutputHandle && outputOpen_) {
+    sink_.OutputDateTime(date, time);
+    return {};
+  }
   return positions_.contains(handle) ? DosResult{} : DosResult{kDosInvalidHandle, 0};
 }
 

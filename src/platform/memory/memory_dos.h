@@ -21,30 +21,44 @@ class MemoryDosSink {
   virtual ~MemoryDosSink() = default;
   // fromBar: a cell or backspace of the progress bar rather than text.
   virtual void Console(uint8_t character, bool fromBar) = 0;
-  // A key for a question; false when there is no answer to give.
+  // A key for a question, shown as the sink's console shows a typed key; false when there is no
+  // answer to give.
   virtual bool Key(uint8_t& key) = 0;
   // Whether a file of that name stands already (the walk then asks before replacing it).
   virtual bool OutputExists(const char* path) = 0;
-  // False refuses the file: the create fails with access denied.
-  virtual bool CreateOutput(const char* path) = 0;
-  // False refuses the bytes: the write fails with a write fault.
-  virtual bool WriteOutput(const uint8_t* bytes, uint16_t count) = 0;
+  // 0 when the file was made, else the DOS error code the create fails with.
+  virtual uint16_t CreateOutput(const char* path) = 0;
+  // 0 with the bytes taken in written (fewer than count: the disk is full), else the DOS error code
+  // the write fails with.
+  virtual uint16_t WriteOutput(const uint8_t* bytes, uint16_t count, uint16_t& written) = 0;
+  // The stored date and time the walk gives the file before it ends it.
+  virtual void OutputDateTime(uint16_t date, uint16_t time) {}
   // Kept, the file stands; else the walk discarded it (its expansion failed).
   virtual void EndOutput(bool keep) = 0;
+};
+
+// What a caller sets of the walk's run: its command tail (as "/W") and what names cannot hold.
+struct MemoryDosSettings {
+  const char* commandTail = "";
+  const char* bytesNamesCannotHold = "";
+  const char* bytesNamesCannotEndIn = "";
 };
 
 class MemoryDos : public Dos {
  public:
   // ownPath: the path under which the environment block offers the own file and Open takes it.
-  MemoryDos(std::span<const uint8_t> ownFile, const char* ownPath, MemoryDosSink& sink);
+  MemoryDos(std::span<const uint8_t> ownFile, const char* ownPath, MemoryDosSink& sink,
+            const MemoryDosSettings& settings = {});
 
-  const uint8_t* CommandTail() override { return commandTail_; }
+  const uint8_t* CommandTail() override { return reinterpret_cast<const uint8_t*>(commandTail_.c_str()); }
+  const char* BytesNamesCannotHold() override { return cannotHold_.c_str(); }
+  const char* BytesNamesCannotEndIn() override { return cannotEndIn_.c_str(); }
   const uint8_t* EnvironmentBlock() override { return reinterpret_cast<const uint8_t*>(environment_.data()); }
   OutputPathAreas PathAreas() override { return {prefix_, path_, kDosPathRoom}; }
   DosVersion GetVersion() override { return {5, 0}; }
   void CharacterOutput(uint8_t character) override { sink_.Console(character, false); }
   void ProgressBarOutput(uint8_t character) override { sink_.Console(character, true); }
-  bool KeyboardInputWithEcho(uint8_t& key) override;
+  bool KeyboardInputWithEcho(uint8_t& key) override { return sink_.Key(key); }
   uint8_t* GetDiskTransferAddress() override { return transferArea_; }
   void SetDiskTransferAddress(uint8_t* area) override { transferArea_ = area; }
   DosResult FindFirst(const char* path, uint16_t attributes) override;
@@ -71,7 +85,9 @@ class MemoryDos : public Dos {
   std::string ownPath_;
   MemoryDosSink& sink_;
   std::string environment_;
-  const uint8_t commandTail_[1] = {'\r'};
+  std::string commandTail_;
+  std::string cannotHold_;
+  std::string cannotEndIn_;
   uint8_t prefix_[kDosPathRoom] = {};
   uint8_t path_[kDosPathRoom] = {};
   uint8_t* transferArea_ = nullptr;

@@ -20,23 +20,27 @@ class RecordingSink : public MemoryDosSink {
     return true;
   }
   bool OutputExists(const char* path) override { return path == existing; }
-  bool CreateOutput(const char* path) override {
+  uint16_t CreateOutput(const char* path) override {
     created.push_back(path);
-    return acceptCreate;
+    return createError;
   }
-  bool WriteOutput(const uint8_t* bytes, uint16_t count) override {
-    if (!acceptWrite) return false;
-    written.append(reinterpret_cast<const char*>(bytes), count);
-    return true;
+  uint16_t WriteOutput(const uint8_t* bytes, uint16_t count, uint16_t& taken) override {
+    if (writeError != 0) return writeError;
+    taken = count < room ? count : room;
+    written.append(reinterpret_cast<const char*>(bytes), taken);
+    return 0;
   }
+  void OutputDateTime(uint16_t date, uint16_t time) override { stamps.push_back({date, time}); }
   void EndOutput(bool keep) override { ends.push_back(keep); }
 
   std::string console, bar, keys, existing = "OLD.TXT", written;
   size_t nextKey = 0;
   std::vector<std::string> created;
   std::vector<bool> ends;
-  bool acceptCreate = true;
-  bool acceptWrite = true;
+  std::vector<std::pair<uint16_t, uint16_t>> stamps;
+  uint16_t createError = 0;
+  uint16_t writeError = 0;
+  uint16_t room = 0xFFFF;
 };
 
 constexpr const char* kOwn = "C:\\SFX\\OWN.EXE";
@@ -54,7 +58,6 @@ TEST_F(MemoryDosTest, TheEnvironmentOffersTheOwnPathAndOpenTakesItInAnyCase) {
   EXPECT_STREQ(reinterpret_cast<const char*>(environment + 4), kOwn);
   EXPECT_FALSE(dos.Open("c:\\sfx\\own.exe", 0).Failed());
   EXPECT_EQ(dos.Open("C:\\SFX\\OTHER.EXE", 0).error, kDosFileNotFound);
-  EXPECT_EQ(dos.CommandTail()[0], '\r');
 }
 
 TEST_F(MemoryDosTest, ReadsAndMovesAsDosDoes) {
@@ -87,6 +90,9 @@ TEST_F(MemoryDosTest, OutputsGoToTheSinkOneAtATime) {
   const auto handle = static_cast<DosHandle>(created.value);
   EXPECT_EQ(dos.Create("TWO.TXT", 0).error, kDosTooManyOpenFiles);
   EXPECT_EQ(dos.Write(handle, "xyz", 3).value, 3u);
+  sink.room = 2;
+  EXPECT_EQ(dos.Write(handle, "zz", 2).value, 2u);
+  EXPECT_EQ(dos.Write(handle, "abc", 3).value, 2u) << "a full disk takes fewer bytes";
   EXPECT_FALSE(dos.SetFileDateTime(handle, 1, 2).Failed());
   EXPECT_FALSE(dos.CloseOutput(handle, "NEW.TXT", false).Failed());
   EXPECT_EQ(dos.CloseOutput(handle, "NEW.TXT", true).error, kDosInvalidHandle);
@@ -95,24 +101,25 @@ TEST_F(MemoryDosTest, OutputsGoToTheSinkOneAtATime) {
 
   const auto kept = static_cast<DosHandle>(dos.Create("KEPT.TXT", 0).value);
   EXPECT_FALSE(dos.Close(kept).Failed());
-  EXPECT_EQ(sink.written, "xyz");
+  EXPECT_EQ(sink.written, "xyzzzab");
+  EXPECT_EQ(sink.stamps, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 2}}));
   EXPECT_EQ(sink.created, (std::vector<std::string>{"NEW.TXT", "KEPT.TXT"}));
   EXPECT_EQ(sink.ends, (std::vector<bool>{false, true}));
 }
 
 TEST_F(MemoryDosTest, RefusalsBecomeDosErrors) {
   EXPECT_EQ(dos.Create(kOwn, 0).error, kDosAccessDenied) << "the own file is never replaced";
-  sink.acceptCreate = false;
-  EXPECT_EQ(dos.Create("NEW.TXT", 0).error, kDosAccessDenied);
-  sink.acceptCreate = true;
-  sink.acceptWrite = false;
+  sink.createError = kDosPathNotFound;
+  EXPECT_EQ(dos.Create("NEW.TXT", 0).error, kDosPathNotFound);
+  sink.createError = 0;
+  sink.writeError = kDosWriteFault;
   const auto handle = static_cast<DosHandle>(dos.Create("NEW.TXT", 0).value);
   EXPECT_EQ(dos.Write(handle, "x", 1).error, kDosWriteFault);
   EXPECT_EQ(dos.Delete(kOwn).error, kDosAccessDenied);
   EXPECT_EQ(dos.Delete("NEW.TXT").error, kDosFileNotFound);
 }
 
-TEST_F(MemoryDosTest, KeysAreEchoedAndTheBarIsToldApart) {
+TEST_F(MemoryDosTest, KeysComeFromTheSinkAndTheBarIsToldApart) {
   sink.keys.push_back('y');
   uint8_t key = 0;
   EXPECT_TRUE(dos.KeyboardInputWithEcho(key));
@@ -120,8 +127,16 @@ TEST_F(MemoryDosTest, KeysAreEchoedAndTheBarIsToldApart) {
   EXPECT_FALSE(dos.KeyboardInputWithEcho(key)) << "no more keys";
   dos.CharacterOutput('!');
   dos.ProgressBarOutput(0xB0);
-  EXPECT_EQ(sink.console, "y!");
+  EXPECT_EQ(sink.console, "!") << "the sink shows its keys itself";
   EXPECT_EQ(sink.bar, "\xB0");
+}
+
+TEST(MemoryDos, TheSettingsGiveTheCommandTailAndTheNameRules) {
+  RecordingSink sink;
+  MemoryDos dos({}, kOwn, sink, {"/W", "<>", "."});
+  EXPECT_STREQ(reinterpret_cast<const char*>(dos.CommandTail()), "/W\r");
+  EXPECT_STREQ(dos.BytesNamesCannotHold(), "<>");
+  EXPECT_STREQ(dos.BytesNamesCannotEndIn(), ".");
 }
 
 TEST_F(MemoryDosTest, MemoryIsConventionalMemory) {
