@@ -1,5 +1,6 @@
 // The library's entry points on any file: open from memory, every listing call, the test of all
-// members with every callback set, and each member expanded to a callback and to a buffer. Besides
+// members with every callback set, each member expanded to a callback and to a buffer, and the
+// whole walk onto the caller's outputs. Besides
 // the sanitizers it checks that the codes are the documented ones, that every way of expanding a
 // member agrees with the test of all of them, and that a buffer is never written past its size.
 // (The walk judges a member by its CRC alone, as the self-extracting program does, so the bytes it
@@ -62,6 +63,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (intoBuffer == SFX_E_BUFFER) Check(produced > 64);
     for (size_t at = 64; at < buffer.size(); ++at) Check(buffer[at] == 0xA5);
   }
+
+  // The whole walk onto outputs that take every file, with a question answered Yes then No.
+  struct Files {
+    int keys = 0;
+    int open = 0;
+  } files;
+  sfx_output output = {};
+  output.context = &files;
+  output.console = [](void*, unsigned char, int text) { Check(text >= SFX_TEXT_MESSAGE && text <= SFX_TEXT_COMMENT); };
+  output.key = [](void* context, unsigned char* key) {
+    *key = static_cast<Files*>(context)->keys++ % 2 == 0 ? 'y' : 'n';
+    return 1;
+  };
+  output.exists = [](void*, const char* name) { return name[0] == 'A' ? 1 : 0; };
+  output.create = [](void* context, const char*) {
+    Check(static_cast<Files*>(context)->open++ == 0);
+    return 0;
+  };
+  output.write = [](void*, const void*, size_t size, size_t* written) {
+    *written = size;
+    return 0;
+  };
+  output.finish = [](void* context, int, uint16_t, uint16_t) { Check(static_cast<Files*>(context)->open-- == 1); };
+  const int status = sfx_extract_all(archive, &output);
+  Check(status == 0 || status == 1 || status == 2 || status == 7);
+  Check(files.open == 0);
   sfx_close(archive);
   return 0;
 }
