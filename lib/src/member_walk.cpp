@@ -54,7 +54,6 @@ class WalkSink final : public MemoryDosSink {
   }
 
   void Console(uint8_t character, bool) override {
-    if (current_ != kNone && !expanded_[current_]) return;
     switch (character) {
       case '\r':
         cursor_ = 0;
@@ -119,7 +118,9 @@ class WalkSink final : public MemoryDosSink {
     lastLine_ = line_;
     line_.clear();
     cursor_ = 0;
+    bool damage = false;
     if (lastLine_ == kBadHeaderLine) {
+      damage = true;
       if (lastReadOnWalk_) {
         pendingBadHeader_ = true;
         badHeaderOffset_ = headerOffset_;
@@ -127,10 +128,14 @@ class WalkSink final : public MemoryDosSink {
         Damage(SFX_DAMAGE_RECORDS, recordOffset_, 0);
       }
     } else if (pendingBadHeader_ && lastLine_.starts_with("Skipped ")) {
+      damage = true;
       pendingBadHeader_ = false;
       Damage(SFX_DAMAGE_BAD_HEADER, badHeaderOffset_, std::strtoull(lastLine_.c_str() + 8, nullptr, 10));
     }
-    if (current_ != kNone && outcomes_[current_].code == SFX_E_NOT_EXPANDED) {
+    // The lines of a member passed over (its question answered No) are not the caller's; the
+    // damage met on the way is.
+    if (!damage && current_ != kNone && !expanded_[current_]) return;
+    if (!damage && current_ != kNone && outcomes_[current_].code == SFX_E_NOT_EXPANDED) {
       outcomes_[current_].message = lastLine_;
     }
     if (plan_.callbacks.message != nullptr) plan_.callbacks.message(plan_.callbacks.context, lastLine_.c_str());

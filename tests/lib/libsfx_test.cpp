@@ -302,6 +302,14 @@ TEST(Libsfx, DamageAsTheListingFindsItAndAsTheWalkMeetsIt) {
                                                     "Expanding C.TXT Finished. "}));
   EXPECT_EQ(events.size, builder.bytes().size());
   EXPECT_GE(events.read, events.size) << "every packed byte was read";
+
+  // Expanding the first member alone, the walk passes over the others and still tells of the
+  // damage between them.
+  events = {};
+  EXPECT_EQ(Extracted(handle.archive, 0), "aaaa");
+  EXPECT_EQ(events.damage, (std::vector<std::vector<uint64_t>>{{SFX_DAMAGE_BAD_HEADER, 66, 8}}));
+  EXPECT_EQ(events.lines, (std::vector<std::string>{"Expanding A.TXT Finished. ",
+                                                    "Warning!  Encountered bad archive header!", "Skipped 8 bytes."}));
 }
 
 TEST(Libsfx, AMemberAloneExpandsAsInAWholeRun) {
