@@ -171,7 +171,8 @@ int sfx_member_test(sfx_archive *archive, size_t index);
 /* Every member in one walk: codes (may be NULL) gets one code per member; the result is SFX_OK
  * when all are good and the first failing member's code otherwise. */
 int sfx_test(sfx_archive *archive, int *codes);
-/* The walk's message for member index's failure in the last test or extraction, "" if none. */
+/* The walk's message for member index's failure in the last test or extraction, "" if none;
+ * valid until the next test or extraction on the handle. */
 const char *sfx_member_message(const sfx_archive *archive, size_t index);
 
 /* What a byte the walk writes to its console is part of. */
