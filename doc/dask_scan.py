@@ -85,10 +85,10 @@ def member_object(member):
 def archive_object(path, archive):
     """The object of `sfxtool list --json`, with "path" as scan adds it."""
     return {
-        "file": path, "kind": archive.kind, "archiveOffset": archive.archive_offset,
+        "file": path, "kind": archive.kind, "archiveOffset": archive.offset,
         "selfName": archive.self_name, "comment": archive.comment,
         "members": [member_object(member) for member in archive.members],
-        "damage": list(archive.damage), "path": path,
+        "damage": [damage.text for damage in archive.damage], "path": path,
     }
 
 

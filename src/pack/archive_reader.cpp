@@ -23,7 +23,10 @@ class Reader {
  private:
   size_t Remaining(size_t pos) const { return bytes_.size() - pos; }
   std::string Offset(size_t pos) const { return std::to_string(fileOffset_ + pos); }
-  void Damage(std::string what) { result_.damage.push_back(std::move(what)); }
+  void Damage(DamagePlace::Kind kind, size_t pos, std::string what, uint64_t skipped = 0) {
+    result_.damage.push_back(std::move(what));
+    result_.damagePlaces.push_back({kind, fileOffset_ + pos, skipped});
+  }
 
   // A header shorter than 29 bytes is judged as the stub judges it: only 1Ah 00h survives.
   HeaderKind KindAt(size_t pos) const {
@@ -56,16 +59,16 @@ class Reader {
           break;
         case HeaderKind::kInvalid: {
           if (pos_ == bytes_.size()) {
-            Damage("the archive ends at offset " + Offset(pos_) + " without its end marker");
+            Damage(DamagePlace::kNoEndMarker, pos_, "the archive ends at offset " + Offset(pos_) + " without its end marker");
             return false;
           }
           auto next = NextHeaderAfter(pos_);
           if (!next) {
-            Damage("bad member header at offset " + Offset(pos_) + ", nothing readable behind it");
+            Damage(DamagePlace::kNothingBehind, pos_, "bad member header at offset " + Offset(pos_) + ", nothing readable behind it");
             return false;
           }
-          Damage("bad member header at offset " + Offset(pos_) + ", skipped " +
-                 std::to_string(*next - pos_) + " bytes");
+          Damage(DamagePlace::kBadHeader, pos_, "bad member header at offset " + Offset(pos_) + ", skipped " +
+                 std::to_string(*next - pos_) + " bytes", *next - pos_);
           pos_ = *next;
           break;
         }
@@ -80,9 +83,10 @@ class Reader {
     size_t present = std::min<size_t>(member.header.packedSize, Remaining(dataStart));
     member.packed.assign(bytes_.begin() + dataStart, bytes_.begin() + dataStart + present);
     result_.archive.members.push_back(std::move(member));
+    result_.memberOffsets.push_back(fileOffset_ + pos_);
     if (present < result_.archive.members.back().header.packedSize) {
       const MemberFields& header = result_.archive.members.back().header;
-      Damage(header.name + ": packed data cut short, " + std::to_string(present) + " of " +
+      Damage(DamagePlace::kCutShort, pos_, header.name + ": packed data cut short, " + std::to_string(present) + " of " +
              std::to_string(header.packedSize) + " bytes");
       return false;
     }
@@ -94,13 +98,13 @@ class Reader {
     size_t nextCommentIndex = 0;
     while (pos_ < bytes_.size()) {
       if (bytes_[pos_] != kRecordMarker) {
-        Damage("bad extended record at offset " + Offset(pos_) +
+        Damage(DamagePlace::kRecords, pos_, "bad extended record at offset " + Offset(pos_) +
                ", the records behind it are not read");
         return;
       }
       if (Remaining(pos_) >= 2 && bytes_[pos_ + 1] == kRecordTypeEnd) return;
       if (Remaining(pos_) < kExtRecordHeaderSize) {
-        Damage("extended record at offset " + Offset(pos_) + " cut short");
+        Damage(DamagePlace::kRecords, pos_, "extended record at offset " + Offset(pos_) + " cut short");
         return;
       }
       uint8_t type = bytes_[pos_ + 1];
@@ -108,7 +112,7 @@ class Reader {
       uint32_t length = GetU32(&bytes_[pos_ + 4]);
       size_t dataStart = pos_ + kExtRecordHeaderSize;
       if (length > Remaining(dataStart)) {
-        Damage("extended record at offset " + Offset(pos_) + " cut short, " +
+        Damage(DamagePlace::kRecords, pos_, "extended record at offset " + Offset(pos_) + " cut short, " +
                std::to_string(Remaining(dataStart)) + " of " + std::to_string(length) + " bytes");
         return;
       }
@@ -117,12 +121,12 @@ class Reader {
         // has passed, or never comes, hides every record behind it.
         std::string where = index == 0 ? "the archive" : "member " + std::to_string(index);
         if (index < nextCommentIndex) {
-          Damage("comment for " + where + " at offset " + Offset(pos_) +
+          Damage(DamagePlace::kRecords, pos_, "comment for " + where + " at offset " + Offset(pos_) +
                  " is out of order; it and the records behind it are never shown");
           return;
         }
         if (index > result_.archive.members.size()) {
-          Damage("comment for " + where + " at offset " + Offset(pos_) + ", but the archive has " +
+          Damage(DamagePlace::kRecords, pos_, "comment for " + where + " at offset " + Offset(pos_) + ", but the archive has " +
                  std::to_string(result_.archive.members.size()) + " members");
           return;
         }

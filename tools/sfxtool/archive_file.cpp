@@ -1,47 +1,50 @@
 #include "archive_file.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <new>
+#include <vector>
 
 #include "file_io.h"
-#include "pack/dos_name.h"
-#include "pack/pack_error.h"
-#include "pack/stub_image.h"
 #include "tool_error.h"
 
 namespace sfx {
 
-StubFields ArchiveFile::Fields() const {
-  StubFields fields;
-  fields.archiveOffset = static_cast<uint32_t>(located.offset);
-  std::string selfName;
-  if (located.kind == ArchiveKind::kTagged) {
-    selfName = ReadSelfName(bytes, *FindStubFields(std::span(bytes).first(located.offset)));
-  } else {
-    try {
-      selfName = ToDosName(BaseName(path));
-    } catch (const PackError&) {
-      // Without a SelfName the walk can only find its file under DOS 3 and later, as the host is.
-    }
-  }
-  std::memcpy(fields.selfName, selfName.data(), std::min(selfName.size(), sizeof fields.selfName - 1));
-  return fields;
+ArchiveFile ReadArchiveFile(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadWholeFile(path);
+  return OpenArchiveFile(path, bytes);
 }
 
-ArchiveFile ReadArchiveFile(const std::string& path) {
+ArchiveFile OpenArchiveFile(const std::string& path, std::span<const uint8_t> bytes) {
   ArchiveFile file;
   file.path = path;
-  file.bytes = ReadWholeFile(path);
-  if (file.bytes.size() > UINT32_MAX) throw ToolError(path, "larger than 4 GiB, beyond DOS files");
-  try {
-    file.located = LocateArchive(file.bytes);
-  } catch (const DamageError& error) {
-    throw ToolError(path, error.what(), kExitDamaged);
-  } catch (const PackError& error) {
-    throw ToolError(path, error.what());
+  sfx_archive* opened = nullptr;
+  const int code = sfx_open_memory(bytes.data(), bytes.size(), &opened);
+  file.archive.reset(opened);
+  if (code == SFX_OK) return file;
+  const std::string message = opened ? sfx_message(opened) : sfx_strerror(code);
+  if (code == SFX_E_NO_MEMORY) throw std::bad_alloc();
+  throw ToolError(path, message, code == SFX_E_BAD_OFFSET ? kExitDamaged : kExitUsage);
+}
+
+std::vector<struct sfx_member_info> Members(const ArchiveFile& file) {
+  std::vector<struct sfx_member_info> members(sfx_member_count(file.handle()));
+  for (size_t i = 0; i < members.size(); ++i) sfx_member_info(file.handle(), i, &members[i]);
+  return members;
+}
+
+std::optional<std::string> StoredComment(const char* text, size_t size) {
+  if (text == nullptr) return std::nullopt;
+  return std::string(text, size);
+}
+
+std::vector<std::string> DamageReports(const ArchiveFile& file) {
+  std::vector<std::string> reports;
+  for (size_t i = 0; i < sfx_damage_count(file.handle()); ++i) {
+    sfx_damage damage;
+    sfx_damage_get(file.handle(), i, &damage);
+    reports.push_back(damage.text);
   }
-  return file;
+  return reports;
 }
 
 int ToolStatusOfWalk(uint8_t walkStatus) {

@@ -2,18 +2,14 @@
 // it once per file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive_file.h"
-#include "pack/archive_reader.h"
 
 namespace sfx {
-
-// The word for how the archive was found: "archive", "self-extracting", "dos-executable" or
-// "found-by-header".
-const char* KindName(ArchiveKind kind);
 
 // Packed size as a whole percentage of the expanded size; nullopt for an empty member.
 std::optional<uint64_t> Percent(uint64_t packed, uint64_t expanded);
@@ -27,7 +23,6 @@ struct ArchiveJsonOptions {
 };
 
 // The object without a line end.
-std::string ArchiveJson(const ArchiveFile& file, const ArchiveReadResult& read,
-                        const ArchiveJsonOptions& options);
+std::string ArchiveJson(const ArchiveFile& file, const ArchiveJsonOptions& options);
 
 }  // namespace sfx

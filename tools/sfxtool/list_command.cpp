@@ -5,10 +5,10 @@
 #include "commands.h"
 #include "method_names.h"
 #include "options.h"
-#include "pack/archive_reader.h"
 #include "pack/comment_text.h"
 #include "pack/cp437.h"
 #include "pack/dos_datetime.h"
+#include "run/member_header.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -47,27 +47,29 @@ std::string PaddedName(const std::string& stored) {
   return Cp437ToUtf8(stored) + std::string(stored.size() < 12 ? 12 - stored.size() : 0, ' ');
 }
 
-void PrintListing(const Archive& archive) {
-  if (archive.comment) {
-    PrintComment(*archive.comment, "");
+void PrintListing(const ArchiveFile& file) {
+  size_t commentSize = 0;
+  const char* commentText = sfx_comment(file.handle(), &commentSize);
+  if (auto comment = StoredComment(commentText, commentSize)) {
+    PrintComment(*comment, "");
     std::printf("\n");
   }
   std::printf("%-12s  %-14s  %10s  %10s  %5s  %-10s  %-8s  %s\n", "Name", "Method", "Packed",
               "Expanded", "Ratio", "Date", "Time", "CRC");
   uint64_t totalPacked = 0;
   uint64_t totalExpanded = 0;
-  for (const ArchiveMember& member : archive.members) {
-    const MemberFields& header = member.header;
-    std::printf("%s  %2u %-11s  %10u  %10u  %5s  %s  %s  %04X\n", PaddedName(header.name).c_str(),
-                header.method, MethodWord(header.method).c_str(), header.packedSize,
-                header.expandedSize, Ratio(header.packedSize, header.expandedSize).c_str(),
-                FormatDosDate(header.date).c_str(), FormatDosTime(header.time).c_str(), header.crc);
-    if (member.comment) PrintComment(*member.comment, "  ");
-    totalPacked += header.packedSize;
-    totalExpanded += header.expandedSize;
+  const std::vector<struct sfx_member_info> members = Members(file);
+  for (const struct sfx_member_info& member : members) {
+    const auto method = static_cast<uint8_t>(member.method);
+    std::printf("%s  %2u %-11s  %10u  %10u  %5s  %s  %s  %04X\n", PaddedName(member.name).c_str(),
+                member.method, MethodWord(method).c_str(), member.packed_size, member.expanded_size,
+                Ratio(member.packed_size, member.expanded_size).c_str(),
+                FormatDosDate(member.dos_date).c_str(), FormatDosTime(member.dos_time).c_str(), member.crc);
+    if (auto comment = StoredComment(member.comment, member.comment_size)) PrintComment(*comment, "  ");
+    totalPacked += member.packed_size;
+    totalExpanded += member.expanded_size;
   }
-  std::string count = std::to_string(archive.members.size()) +
-                      (archive.members.size() == 1 ? " member" : " members");
+  std::string count = std::to_string(members.size()) + (members.size() == 1 ? " member" : " members");
   std::printf("%-12s  %14s  %10llu  %10llu  %5s\n", count.c_str(), "",
               static_cast<unsigned long long>(totalPacked),
               static_cast<unsigned long long>(totalExpanded),
@@ -86,17 +88,17 @@ int RunList(std::span<const std::string> args) {
     throw ToolError("", "list needs one FILE (see sfxtool list --help)");
   }
   ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
-  ArchiveReadResult read = ReadArchive(file.Archive(), file.located.offset);
   if (parsed.Has("json")) {
-    std::printf("%s\n", ArchiveJson(file, read, {}).c_str());
+    std::printf("%s\n", ArchiveJson(file, {}).c_str());
   } else {
-    PrintListing(read.archive);
+    PrintListing(file);
   }
   std::fflush(stdout);
-  for (const std::string& damage : read.damage) {
-    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), damage.c_str());
+  const std::vector<std::string> damage = DamageReports(file);
+  for (const std::string& report : damage) {
+    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), report.c_str());
   }
-  return read.damage.empty() ? kExitSuccess : kExitDamaged;
+  return damage.empty() ? kExitSuccess : kExitDamaged;
 }
 
 }  // namespace sfx

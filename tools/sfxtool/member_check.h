@@ -1,5 +1,5 @@
-// Every member of a file's archive expanded in memory by the stub's own walk and its CRC checked,
-// writing nothing: the work of test, and of scan --test.
+// Every member of a file's archive expanded in memory by the self-extracting program's own walk,
+// through the library, and its CRC checked: the work of test, and of scan --test.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "archive_file.h"
-#include "pack/archive_reader.h"
 #include "progress_line.h"
 
 namespace sfx {
@@ -18,15 +17,13 @@ struct MemberOutcome {
 };
 
 struct ArchiveCheck {
-  uint8_t walkStatus = 0;  // the status the stub's walk ended with
-  std::vector<MemberOutcome> members;  // one per member of the archive as read, in order
+  std::vector<MemberOutcome> members;  // one per member of the archive, in order
 
   bool AllGood() const;
 };
 
-// Runs the walk over file, whose archive reads as archive, showing how far it has read on progress.
-// The walk reaches the host's interrupt handling, which is one per process: callers on several
-// threads take turns.
-ArchiveCheck CheckArchive(const ArchiveFile& file, const Archive& archive, ProgressLine& progress);
+// Shows how far the walk has read on progress, under label. Throws std::bad_alloc when the walk
+// gets no memory.
+ArchiveCheck CheckArchive(const ArchiveFile& file, ProgressLine& progress, const std::string& label);
 
 }  // namespace sfx

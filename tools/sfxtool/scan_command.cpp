@@ -64,12 +64,12 @@ std::vector<std::string> MemberTests(const ArchiveCheck& check) {
   return tests;
 }
 
-std::string TextLine(const ProbedArchive& probed) {
-  size_t count = probed.read.archive.members.size();
-  std::string line = probed.file.path + ": " + KindName(probed.file.located.kind) + " at " +
-                     std::to_string(probed.file.located.offset) + ", " + std::to_string(count) +
+std::string TextLine(const ProbedArchive& probed, const std::vector<std::string>& damage) {
+  const sfx_archive* archive = probed.file.handle();
+  size_t count = sfx_member_count(archive);
+  std::string line = probed.file.path + ": " + sfx_kind_name(sfx_kind(archive)) + " at " +
+                     std::to_string(sfx_archive_offset(archive)) + ", " + std::to_string(count) +
                      (count == 1 ? " member" : " members");
-  const std::vector<std::string>& damage = probed.read.damage;
   for (size_t i = 0; i < damage.size(); ++i) line += (i == 0 ? ", damaged (" : "; ") + damage[i];
   if (!damage.empty()) line += ")";
   if (probed.check) {
@@ -96,18 +96,9 @@ FileReport ScanFile(const std::string& path, const ScanSettings& settings) {
   }
   if (!probed) return report;
   report.archive = true;
-  report.damaged = !probed->read.damage.empty();
-  if (probed->check) {
-    uint8_t walk = probed->check->walkStatus;
-    if (!probed->check->AllGood()) report.damaged = true;
-    if (walk >= 2) {
-      report.status = ToolStatusOfWalk(walk);
-      report.err = "sfxtool: " + path + ": " +
-                   (walk == 2 ? "stopped: not enough memory for the buffers"
-                              : "stopped by a read or write error") + "\n";
-    }
-  }
-  if (report.damaged && report.status == kExitSuccess) report.status = kExitDamaged;
+  const std::vector<std::string> damage = DamageReports(probed->file);
+  report.damaged = !damage.empty() || (probed->check && !probed->check->AllGood());
+  if (report.damaged) report.status = kExitDamaged;
   if (settings.json) {
     ArchiveJsonOptions options;
     options.oneLine = true;
@@ -117,9 +108,9 @@ FileReport ScanFile(const std::string& path, const ScanSettings& settings) {
       options.memberTests = &tests;
     }
     options.extraFields.push_back("\"path\": " + JsonString(path));
-    report.out = ArchiveJson(probed->file, probed->read, options) + "\n";
+    report.out = ArchiveJson(probed->file, options) + "\n";
   } else {
-    report.out = TextLine(*probed);
+    report.out = TextLine(*probed, damage);
   }
   return report;
 }

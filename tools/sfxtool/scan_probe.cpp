@@ -6,6 +6,7 @@
 
 #include "file_io.h"
 #include "pack/pack_error.h"
+#include "pack/self_extracting.h"
 #include "pack/stub_image.h"
 #include "progress_line.h"
 #include "tool_error.h"
@@ -60,9 +61,10 @@ std::optional<ProbedArchive> ProbeFile(const std::string& path, bool test) {
   FileView view(path);
   std::span<const uint8_t> bytes = view.Bytes();
   if (bytes.size() > UINT32_MAX) return std::nullopt;
-  ProbedArchive probed;
+  // The decision reads only what it needs of the mapped file; the library then reads the archive.
+  LocatedArchive located;
   try {
-    probed.file.located = LocateArchive(bytes);
+    located = LocateArchive(bytes);
   } catch (const DamageError& error) {
     if (HoldsTagWithoutFields(bytes)) return std::nullopt;
     throw ToolError(path, error.what(), kExitDamaged);
@@ -70,15 +72,11 @@ std::optional<ProbedArchive> ProbeFile(const std::string& path, bool test) {
     return std::nullopt;
   }
   // A stub as installed: the program half alone, with nothing behind it.
-  if (probed.file.located.kind == ArchiveKind::kTagged && probed.file.located.offset == bytes.size()) {
-    return std::nullopt;
-  }
-  probed.file.path = path;
-  probed.file.bytes.assign(bytes.begin(), bytes.end());
-  probed.read = ReadArchive(probed.file.Archive(), probed.file.located.offset);
+  if (located.kind == ArchiveKind::kTagged && located.offset == bytes.size()) return std::nullopt;
+  ProbedArchive probed{OpenArchiveFile(path, bytes), std::nullopt};
   if (test) {
     ProgressLine none(false);
-    probed.check = CheckArchive(probed.file, probed.read.archive, none);
+    probed.check = CheckArchive(probed.file, none, "");
   }
   return probed;
 }

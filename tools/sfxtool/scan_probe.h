@@ -7,13 +7,11 @@
 
 #include "archive_file.h"
 #include "member_check.h"
-#include "pack/archive_reader.h"
 
 namespace sfx {
 
 struct ProbedArchive {
   ArchiveFile file;
-  ArchiveReadResult read;
   std::optional<ArchiveCheck> check;  // when the members were tested
 };
 

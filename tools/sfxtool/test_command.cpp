@@ -1,10 +1,11 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "archive_file.h"
 #include "commands.h"
 #include "member_check.h"
 #include "options.h"
-#include "pack/archive_reader.h"
 #include "progress_line.h"
 #include "tool_error.h"
 
@@ -33,13 +34,12 @@ int RunTest(std::span<const std::string> args) {
     throw ToolError("", "test needs one FILE (see sfxtool test --help)");
   }
   ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
-  ArchiveReadResult read = ReadArchive(file.Archive(), file.located.offset);
+
   ArchiveCheck check;
   {
     ProgressLine progress(!parsed.Has("quiet"));
-    check = CheckArchive(file, read.archive, progress);
+    check = CheckArchive(file, progress, "sfxtool: testing " + file.path);
   }
-
   for (const MemberOutcome& member : check.members) {
     if (member.failure) {
       std::printf("FAILED  %s: %s\n", member.name.c_str(), member.failure->c_str());
@@ -48,13 +48,11 @@ int RunTest(std::span<const std::string> args) {
     }
   }
   std::fflush(stdout);
-  for (const std::string& damage : read.damage) {
-    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), damage.c_str());
+  const std::vector<std::string> damage = DamageReports(file);
+  for (const std::string& report : damage) {
+    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), report.c_str());
   }
-  int status = ToolStatusOfWalk(check.walkStatus);
-  if (status == kExitSuccess && (!check.AllGood() || !read.damage.empty())) status = kExitDamaged;
-  ReportStoppedWalk(file.path, check.walkStatus);
-  return status;
+  return check.AllGood() && damage.empty() ? kExitSuccess : kExitDamaged;
 }
 
 }  // namespace sfx
