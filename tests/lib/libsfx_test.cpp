@@ -110,7 +110,8 @@ TEST(Libsfx, NoArchiveIsAHandleOfKindNoneThatSaysWhy) {
 
   // A stub whose ArchiveOffset points past the end of the file.
   Bytes stub = sfx::MakeSelfExtracting(ReadFile(SFX_STUB_PATH), "X.EXE", {});
-  stub.resize(stub.size() - 1);
+  ASSERT_FALSE(stub.empty());
+  stub.pop_back();
   Handle damaged(stub);
   EXPECT_EQ(damaged.code, SFX_E_BAD_OFFSET);
   EXPECT_NE(std::string(sfx_message(damaged.archive)).find("ArchiveOffset"), std::string::npos);
