@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "extract/expand_member.h"
+#include "pack/member_header.h"
 #include "platform/memory/memory_dos.h"
 #include "run/ext_record_header.h"
 #include "run/member_header.h"
@@ -45,7 +46,7 @@ class WalkSink final : public MemoryDosSink {
   }
   // The walk moved on from the header it read: to its packed data, or on with its scan.
   void MemberFollows() {
-    if (!pending_ || pending_->header[1] == 0) return;
+    if (!pending_ || pending_->header[1] == kEndMethod) return;
     lastMemberOffset_ = pending_->offset;
     listing_.members.push_back(std::move(*pending_));
     pending_.reset();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "run/member_header.h"
 #include "sfx.h"
 
 namespace sfx {
@@ -43,7 +44,7 @@ struct DamageEvent {
 struct WalkListing {
   struct Member {
     uint64_t offset = 0;  // of its header in the file
-    std::array<uint8_t, 29> header = {};
+    std::array<uint8_t, kMemberHeaderSize> header = {};
     std::optional<std::string> comment;
   };
   std::optional<std::string> comment;
