@@ -79,8 +79,8 @@ uint64_t sfx_archive_offset(const sfx_archive *archive);
 /* For a self-extracting file of ours, the SelfName its stub carries (code page 437); else NULL. */
 const char *sfx_self_name(const sfx_archive *archive);
 
-/* The archive comment as stored (code page 437, CR LF line ends), its size in *size when size is
- * not NULL; NULL when the archive has none. */
+/* The archive comment as the walk shows it: the stored text up to a NUL (code page 437, CR LF line
+ * ends), its size in *size when size is not NULL; NULL when the walk shows none. */
 const char *sfx_comment(const sfx_archive *archive, size_t *size);
 /* The same as UTF-8 with LF line ends, as sfxtool shows it; NULL when there is none. */
 const char *sfx_comment_utf8(const sfx_archive *archive);
@@ -102,7 +102,7 @@ struct sfx_member_info {
   uint16_t dos_date;         /* as stored; sfx_member_time() checks them */
   uint16_t dos_time;
   uint16_t crc;              /* the stored CRC-16 */
-  const char *comment;       /* as stored, NULL when the member has none */
+  const char *comment;       /* as the walk shows it, NULL when it shows none */
   size_t comment_size;
   const char *comment_utf8;  /* UTF-8, LF line ends, NULL when none */
   uint64_t offset;           /* where the member's header begins in the file */
@@ -133,14 +133,13 @@ typedef struct sfx_damage {
   const char *text;     /* as sfxtool reports it */
 } sfx_damage;
 
-/* The damage a reading of the archive finds, the walk's way, in file order. */
+/* The damage the walk meets passing over every member, in the order it meets it. */
 size_t sfx_damage_count(const sfx_archive *archive);
 int sfx_damage_get(const sfx_archive *archive, size_t index, sfx_damage *damage);
 
 /* What the walk tells as it runs, for sfx_member_extract and the tests: each line of its messages
  * (code page 437, no line end, as the walk writes them), each damaged header it meets with the
- * bytes it skipped (SFX_DAMAGE_BAD_HEADER, SFX_DAMAGE_NOTHING_BEHIND, SFX_DAMAGE_RECORDS), and
- * how many bytes of the file it has read of the archive's size (it reads each member's packed data
+ * bytes it skipped (every type of sfx_damage_type, as sfx_damage_get gives them), and how many bytes of the file it has read of the archive's size (it reads each member's packed data
  * once, so this measures the work done). Any function may be NULL. */
 typedef struct sfx_callbacks {
   void *context;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "extract/expand_member.h"
+#include "pack/member_header.h"
 #include "platform/memory/memory_dos.h"
 #include "run/ext_record_header.h"
 #include "run/member_header.h"
@@ -35,11 +36,31 @@ class WalkSink final : public MemoryDosSink {
     }
   }
 
-  // The walk reads a header at offset (on its second handle, which walks the members).
-  void HeaderReadAt(uint64_t offset) {
+  // The walk read a header at offset (on its second handle, which walks the members); it is a
+  // member's once the walk goes on to the member.
+  void HeaderReadAt(uint64_t offset, const std::array<uint8_t, kMemberHeaderSize>& header) {
     auto found = plan_.memberAt.find(offset);
     current_ = found == plan_.memberAt.end() ? kNone : found->second;
     headerOffset_ = offset;
+    pending_ = WalkListing::Member{offset, header, std::nullopt};
+  }
+  // The walk moved on from the header it read: to its packed data, or on with its scan.
+  void MemberFollows() {
+    if (!pending_ || pending_->header[1] == kEndMethod) return;
+    lastMemberOffset_ = pending_->offset;
+    listing_.members.push_back(std::move(*pending_));
+    pending_.reset();
+  }
+  void HeaderPassedOver() { pending_.reset(); }
+  // The console bytes that follow are a comment's: the archive's when no member header is read
+  // yet, else that member's; the walk ends each with CR LF.
+  void CommentText(bool comment) {
+    if (comment == commentOn_) return;
+    commentOn_ = comment;
+    if (comment) return;
+    if (comment_.ends_with("\r\n")) comment_.resize(comment_.size() - 2);
+    (pending_ ? pending_->comment : listing_.comment) = std::move(comment_);
+    comment_.clear();
   }
   void RecordReadAt(uint64_t offset) { recordOffset_ = offset; }
   void ReadOnWalk(bool walkHandle) { lastReadOnWalk_ = walkHandle; }
@@ -49,11 +70,24 @@ class WalkSink final : public MemoryDosSink {
     plan_.callbacks.progress(plan_.callbacks.context, bytesRead_, plan_.file.size() - plan_.archiveOffset);
   }
 
+  // A bad header with no header behind it: where it stands tells whether the file ends inside
+  // the last member or right behind it.
   void Finish() {
-    if (pendingBadHeader_) Damage(SFX_DAMAGE_NOTHING_BEHIND, badHeaderOffset_, 0);
+    CommentText(false);
+    if (!pendingBadHeader_) return;
+    if (badHeaderOffset_ > plan_.file.size() && lastMemberOffset_) {
+      Damage(SFX_DAMAGE_CUT_SHORT, *lastMemberOffset_, 0);
+    } else if (badHeaderOffset_ == plan_.file.size()) {
+      Damage(SFX_DAMAGE_NO_END_MARKER, badHeaderOffset_, 0);
+    } else {
+      Damage(SFX_DAMAGE_NOTHING_BEHIND, badHeaderOffset_, 0);
+    }
   }
 
+  WalkListing TakeListing() { return std::move(listing_); }
+
   void Console(uint8_t character, bool) override {
+    if (commentOn_) comment_ += static_cast<char>(character);
     switch (character) {
       case '\r':
         cursor_ = 0;
@@ -111,6 +145,7 @@ class WalkSink final : public MemoryDosSink {
 
  private:
   void Damage(int type, uint64_t offset, uint64_t skipped) {
+    listing_.damage.push_back({type, offset, skipped});
     if (plan_.callbacks.damage != nullptr) plan_.callbacks.damage(plan_.callbacks.context, type, offset, skipped);
   }
 
@@ -152,6 +187,11 @@ class WalkSink final : public MemoryDosSink {
   uint64_t badHeaderOffset_ = 0;
   bool writeRefused_ = false;
   uint64_t bytesRead_ = 0;
+  WalkListing listing_;
+  std::optional<WalkListing::Member> pending_;  // the header read last, not yet a member's
+  std::optional<uint64_t> lastMemberOffset_;
+  bool commentOn_ = false;
+  std::string comment_;
   std::string name_;
   std::string line_;
   size_t cursor_ = 0;
@@ -160,7 +200,9 @@ class WalkSink final : public MemoryDosSink {
 
 // Tells the sink which header the walk reads: the second handle on the own file walks the
 // members, each header read whole after a move to it, or after its 1Ah byte when the walk scans
-// past damage; the first handle reads the records behind the end marker.
+// past damage; a move from where it stands takes the walk on to the member, a move to a place
+// goes on with the scan. The first handle reads the records behind the end marker, and the reads
+// that follow a comment record's header bring that comment's text.
 class WalkDos final : public MemoryDos {
  public:
   WalkDos(std::span<const uint8_t> file, WalkSink& sink) : MemoryDos(file, kOwnPath, sink), sink_(sink) {}
@@ -173,35 +215,61 @@ class WalkDos final : public MemoryDos {
   }
 
   DosResult MoveFilePointer(DosHandle handle, SeekOrigin origin, uint32_t offset) override {
-    if (handle == walkHandle_ && origin == kFromStart) moved_ = true;
+    if (handle == walkHandle_ && origin == kFromStart) {
+      moved_ = true;
+      sink_.HeaderPassedOver();
+    }
+    if (handle == walkHandle_ && origin == kFromCurrent) sink_.MemberFollows();
     return MemoryDos::MoveFilePointer(handle, origin, offset);
   }
 
   DosResult Read(DosHandle handle, void* buffer, uint16_t count) override {
     const uint32_t position = Position(handle);
-    if (handle == walkHandle_) {
-      if (moved_ && count == kMemberHeaderSize) sink_.HeaderReadAt(position);
-      if (afterMarker_ && count == kHeaderBytesAfterMarker) sink_.HeaderReadAt(position - 1);
-    } else if (handle == recordHandle_ && count == kExtRecordHeaderSize) {
-      sink_.RecordReadAt(position);
-    }
+    if (handle == recordHandle_ && count == kExtRecordHeaderSize && commentLeft_ == 0) sink_.RecordReadAt(position);
     DosResult read = MemoryDos::Read(handle, buffer, count);
     sink_.ReadOnWalk(handle == walkHandle_);
     if (!read.Failed()) sink_.BytesRead(read.value);
+    const uint32_t taken = read.Failed() ? 0 : read.value;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
     if (handle == walkHandle_) {
+      std::array<uint8_t, kMemberHeaderSize> header = {};
+      if (moved_ && count == kMemberHeaderSize) {
+        std::memcpy(header.data(), bytes, taken);
+        sink_.HeaderReadAt(position, header);
+      } else if (afterMarker_ && count == kHeaderBytesAfterMarker) {
+        header[0] = kHeaderMarker;
+        std::memcpy(header.data() + 1, bytes, taken);
+        sink_.HeaderReadAt(position - 1, header);
+      }
       moved_ = false;
-      afterMarker_ = count == 1 && read.value == 1 && *static_cast<uint8_t*>(buffer) == kHeaderMarker;
+      afterMarker_ = count == 1 && taken == 1 && bytes[0] == kHeaderMarker;
+    } else if (handle == recordHandle_) {
+      FollowRecords(bytes, count, taken);
     }
     return read;
   }
 
  private:
+  void FollowRecords(const uint8_t* bytes, uint16_t count, uint32_t taken) {
+    if (commentLeft_ != 0) {
+      sink_.CommentText(true);
+      commentLeft_ = taken == 0 ? 0 : commentLeft_ - std::min(commentLeft_, taken);
+      return;
+    }
+    sink_.CommentText(false);
+    if (count != kExtRecordHeaderSize || taken != count) return;
+    ExtRecordHeader header;
+    std::memcpy(header.bytes, bytes, sizeof header.bytes);
+    if (header.marker() == kRecordMarker && header.type() == kRecordTypeComment) commentLeft_ = header.length();
+  }
+
   WalkSink& sink_;
   int opens_ = 0;
   DosHandle walkHandle_ = kNoHandle;
   DosHandle recordHandle_ = kNoHandle;
   bool moved_ = false;
   bool afterMarker_ = false;
+  uint32_t commentLeft_ = 0;  // bytes of the comment whose header was read last, still to come
 };
 
 // Hands the walk's console, questions and files to the caller's output.
@@ -324,6 +392,20 @@ std::vector<MemberOutcome> WalkMembers(const WalkPlan& plan) {
     }
   }
   return outcomes;
+}
+
+WalkListing ListMembers(std::span<const uint8_t> file, uint32_t archiveOffset) {
+  WalkPlan plan;
+  plan.file = file;
+  plan.archiveOffset = archiveOffset;
+  std::vector<MemberOutcome> outcomes;
+  WalkSink sink(plan, outcomes);
+  WalkDos dos(file, sink);
+  StubFields fields;
+  fields.archiveOffset = archiveOffset;
+  StubMain(dos, fields);
+  sink.Finish();
+  return sink.TakeListing();
 }
 
 }  // namespace sfx

@@ -11,9 +11,9 @@
 #include "extract/output_name.h"
 #include "member_walk.h"
 #include "open_archive.h"
-#include "pack/archive_reader.h"
 #include "pack/comment_text.h"
 #include "pack/cp437.h"
+#include "pack/member_header.h"
 #include "pack/pack_error.h"
 #include "pack/self_extracting.h"
 #include "pack/stub_image.h"
@@ -40,8 +40,8 @@ struct sfx_archive {
   std::optional<std::string> comment;
   std::optional<std::string> commentUtf8;
   std::vector<Member> members;
-  std::vector<std::string> damage;
-  std::vector<sfx::DamagePlace> damagePlaces;
+  std::vector<sfx::DamageEvent> damage;
+  std::vector<std::string> damageTexts;
   std::string message;
   sfx_callbacks callbacks = {};
 };
@@ -82,7 +82,29 @@ std::optional<std::string> Utf8Comment(const std::optional<std::string>& stored)
   return sfx::DecodeCommentText(*stored);
 }
 
-// Finds the archive and reads its listing into the handle.
+// The damage in the words sfxtool reports it with.
+std::string DamageText(const sfx_archive& archive, const sfx::DamageEvent& event) {
+  const std::string at = std::to_string(event.offset);
+  switch (event.type) {
+    case SFX_DAMAGE_BAD_HEADER:
+      return "bad member header at offset " + at + ", skipped " + std::to_string(event.skipped) + " bytes";
+    case SFX_DAMAGE_NO_END_MARKER:
+      return "the archive ends at offset " + at + " without its end marker";
+    case SFX_DAMAGE_CUT_SHORT: {
+      const sfx_archive::Member& member = archive.members.back();
+      const uint64_t present = archive.bytes.size() - member.offset - sfx::kMemberHeaderSize;
+      return member.header.name + ": packed data cut short, " + std::to_string(present) + " of " +
+             std::to_string(member.header.packedSize) + " bytes";
+    }
+    case SFX_DAMAGE_RECORDS:
+      return "bad extended record at offset " + at + ", the records behind it are not read";
+    default:
+      return "bad member header at offset " + at + ", nothing readable behind it";
+  }
+}
+
+// Finds the archive and reads its listing into the handle: what the walk meets passing over every
+// member.
 int Load(sfx_archive& archive) {
   if (archive.bytes.size() > sfx::kLargestArchiveFile) {
     archive.message = "larger than 4 GiB, beyond DOS files";
@@ -104,22 +126,21 @@ int Load(sfx_archive& archive) {
   if (located.kind == ArchiveKind::kTagged) {
     archive.selfName = sfx::ReadSelfName(file, *sfx::FindStubFields(file.first(located.offset)));
   }
-  sfx::ArchiveReadResult read = sfx::ReadArchive(file.subspan(located.offset), located.offset);
-  archive.comment = read.archive.comment;
-  archive.commentUtf8 = Utf8Comment(read.archive.comment);
-  for (size_t i = 0; i < read.archive.members.size(); ++i) {
-    const sfx::ArchiveMember& member = read.archive.members[i];
+  sfx::WalkListing listing = sfx::ListMembers(file, static_cast<uint32_t>(located.offset));
+  archive.comment = listing.comment;
+  archive.commentUtf8 = Utf8Comment(listing.comment);
+  for (sfx::WalkListing::Member& member : listing.members) {
     sfx_archive::Member entry;
-    entry.header = member.header;
-    entry.nameUtf8 = sfx::Cp437ToUtf8(member.header.name);
-    entry.outputName = OutputNameOf(member.header);
-    entry.comment = member.comment;
-    entry.commentUtf8 = Utf8Comment(member.comment);
-    entry.offset = read.memberOffsets[i];
+    entry.header = sfx::DecodeMemberHeader(std::span<const uint8_t, sfx::kMemberHeaderSize>(member.header));
+    entry.nameUtf8 = sfx::Cp437ToUtf8(entry.header.name);
+    entry.outputName = OutputNameOf(entry.header);
+    entry.comment = std::move(member.comment);
+    entry.commentUtf8 = Utf8Comment(entry.comment);
+    entry.offset = member.offset;
     archive.members.push_back(std::move(entry));
   }
-  archive.damage = std::move(read.damage);
-  archive.damagePlaces = std::move(read.damagePlaces);
+  for (const sfx::DamageEvent& event : listing.damage) archive.damageTexts.push_back(DamageText(archive, event));
+  archive.damage = std::move(listing.damage);
   return SFX_OK;
 }
 
@@ -306,13 +327,11 @@ size_t sfx_damage_count(const sfx_archive* archive) { return archive ? archive->
 
 int sfx_damage_get(const sfx_archive* archive, size_t index, sfx_damage* damage) {
   if (archive == nullptr || damage == nullptr || index >= archive->damage.size()) return SFX_E_ARGUMENT;
-  const sfx::DamagePlace& place = archive->damagePlaces[index];
-  static constexpr int kTypes[] = {SFX_DAMAGE_BAD_HEADER, SFX_DAMAGE_NOTHING_BEHIND, SFX_DAMAGE_NO_END_MARKER,
-                                   SFX_DAMAGE_CUT_SHORT, SFX_DAMAGE_RECORDS};
-  damage->type = kTypes[place.kind];
-  damage->offset = place.offset;
-  damage->skipped = place.skipped;
-  damage->text = archive->damage[index].c_str();
+  const sfx::DamageEvent& event = archive->damage[index];
+  damage->type = event.type;
+  damage->offset = event.offset;
+  damage->skipped = event.skipped;
+  damage->text = archive->damageTexts[index].c_str();
   return SFX_OK;
 }
 

@@ -262,6 +262,94 @@ TEST(Libsfx, ADamagedMemberFailsWithTheWalksWordsAndTheOthersStayGood) {
   EXPECT_EQ(code, SFX_E_METHOD);
 }
 
+// The listing is what the walk meets passing over every member: the headers it takes, the comments
+// it shows and the damage on its way.
+TEST(Libsfx, TheListingIsWhatTheWalkMeets) {
+  using sfx::test::Bytes;
+  struct Damage {
+    int type;
+    uint64_t offset;
+    uint64_t skipped;
+    std::string text;
+  };
+  struct Case {
+    const char* what;
+    ArchiveBuilder builder;
+    size_t cut;  // bytes cut off the end
+    std::vector<std::pair<std::string, uint64_t>> members;  // name, offset
+    const char* comment;
+    std::vector<const char*> memberComments;
+    std::vector<Damage> damage;
+  };
+  auto ab = [] { return ArchiveBuilder().Stored("A.TXT", Bytes("aaaa")).Stored("B.TXT", Bytes("bbbbbbbb")); };
+  const std::vector<std::pair<std::string, uint64_t>> both = {{"A.TXT", 0}, {"B.TXT", 33}};
+  std::vector<Case> cases = {
+      {"cut short inside the last member", ab(), 3, both, nullptr, {nullptr, nullptr},
+       {{SFX_DAMAGE_CUT_SHORT, 33, 0, "B.TXT: packed data cut short, 5 of 8 bytes"}}},
+      {"no end marker", ab(), 0, both, nullptr, {nullptr, nullptr},
+       {{SFX_DAMAGE_NO_END_MARKER, 70, 0, "the archive ends at offset 70 without its end marker"}}},
+      {"a bad header with nothing behind it", ab().Raw(Bytes("junk\x1Ajunk")), 0, both, nullptr, {nullptr, nullptr},
+       {{SFX_DAMAGE_NOTHING_BEHIND, 70, 0, "bad member header at offset 70, nothing readable behind it"}}},
+      {"a bad header passed over", ab().Raw(Bytes("junk")).Stored("C", Bytes("c")).EndMarker(), 0,
+       {{"A.TXT", 0}, {"B.TXT", 33}, {"C", 74}}, nullptr, {nullptr, nullptr, nullptr},
+       {{SFX_DAMAGE_BAD_HEADER, 70, 4, "bad member header at offset 70, skipped 4 bytes"}}},
+      {"a bad record", ab().EndMarker().Comment(0, "top").Raw(Bytes("XXXXXXXX")), 0, both, "top", {nullptr, nullptr},
+       {{SFX_DAMAGE_RECORDS, 83, 0, "bad extended record at offset 83, the records behind it are not read"}}},
+      {"comments", ab().EndMarker().Comment(0, "top\r\n").Comment(2, "bee").EndRecords(), 0, both, "top\r\n",
+       {nullptr, "bee"}, {}},
+      // The walk keeps a comment until its member comes up: one out of order is never shown.
+      {"a comment out of order", ab().EndMarker().Comment(2, "bee").Comment(1, "a").EndRecords(), 0, both, nullptr,
+       {nullptr, "bee"}, {}},
+      // The walk shows a comment as text, up to a NUL.
+      {"a comment holding a NUL", ab().EndMarker().Comment(1, std::string("a\0b", 3)).EndRecords(), 0, both, nullptr,
+       {"a", nullptr}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = c.builder.bytes();
+    bytes.resize(bytes.size() - c.cut);
+    Handle handle(bytes);
+    ASSERT_EQ(handle.code, SFX_OK);
+    if (c.comment) {
+      EXPECT_STREQ(sfx_comment(handle.archive, nullptr), c.comment);
+    } else {
+      EXPECT_EQ(sfx_comment(handle.archive, nullptr), nullptr);
+    }
+    ASSERT_EQ(sfx_member_count(handle.archive), c.members.size());
+    for (size_t i = 0; i < c.members.size(); ++i) {
+      struct sfx_member_info info;
+      ASSERT_EQ(sfx_member_info(handle.archive, i, &info), SFX_OK);
+      EXPECT_EQ(info.name, c.members[i].first);
+      EXPECT_EQ(info.offset, c.members[i].second);
+      if (c.memberComments[i]) {
+        EXPECT_STREQ(info.comment, c.memberComments[i]);
+      } else {
+        EXPECT_EQ(info.comment, nullptr);
+      }
+    }
+    ASSERT_EQ(sfx_damage_count(handle.archive), c.damage.size());
+    for (size_t i = 0; i < c.damage.size(); ++i) {
+      sfx_damage damage;
+      ASSERT_EQ(sfx_damage_get(handle.archive, i, &damage), SFX_OK);
+      EXPECT_EQ(damage.type, c.damage[i].type);
+      EXPECT_EQ(damage.offset, c.damage[i].offset);
+      EXPECT_EQ(damage.skipped, c.damage[i].skipped);
+      EXPECT_EQ(damage.text, c.damage[i].text);
+    }
+    // A test of every member meets the same damage on its way.
+    std::vector<std::vector<uint64_t>> met;
+    sfx_callbacks callbacks = {&met, nullptr, [](void* context, int type, uint64_t offset, uint64_t skipped) {
+      static_cast<std::vector<std::vector<uint64_t>>*>(context)->push_back({uint64_t(type), offset, skipped});
+    }, nullptr};
+    ASSERT_EQ(sfx_set_callbacks(handle.archive, &callbacks), SFX_OK);
+    sfx_test(handle.archive, nullptr);
+    ASSERT_EQ(met.size(), c.damage.size());
+    for (size_t i = 0; i < met.size(); ++i) {
+      EXPECT_EQ(met[i], (std::vector<uint64_t>{uint64_t(c.damage[i].type), c.damage[i].offset, c.damage[i].skipped}));
+    }
+  }
+}
+
 struct Events {
   std::vector<std::string> lines;
   std::vector<std::vector<uint64_t>> damage;

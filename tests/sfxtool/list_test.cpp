@@ -118,7 +118,9 @@ TEST(ListCommand, JsonEscapesNamesAndCommentsAndCarriesTheDamage) {
   archive.comment = "say \"hi\"\\\t\x01";
   archive.members = {Member(2, "\"Q\".TXT", 0, 0, 0)};
   Bytes bytes = WriteArchive(archive);
-  bytes.resize(bytes.size() - 1);  // the closing record marker cut in half
+  bytes.resize(bytes.size() - 2);  // the closing record replaced by bytes no record begins with
+  const size_t damagedAt = bytes.size();
+  bytes.insert(bytes.end(), 8, 'X');
   WriteBytes(box.Path("plain.arc"), bytes);
   auto run = box.Run({"list", "--json", "plain.arc"});
   EXPECT_EQ(run.status, 1);
@@ -131,6 +133,8 @@ TEST(ListCommand, JsonEscapesNamesAndCommentsAndCarriesTheDamage) {
   EXPECT_TRUE(listing["members"][0]["ratio"].IsNull());
   EXPECT_TRUE(listing["members"][0]["comment"].IsNull());
   ASSERT_EQ(listing["damage"].Array().size(), 1u);
+  EXPECT_EQ(listing["damage"][0].String(),
+            "bad extended record at offset " + std::to_string(damagedAt) + ", the records behind it are not read");
   EXPECT_EQ("sfxtool: plain.arc: " + listing["damage"][0].String() + "\n", run.err);
 }
 

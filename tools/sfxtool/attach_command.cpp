@@ -1,11 +1,11 @@
 #include <cstdio>
 
+#include "archive_file.h"
 #include "commands.h"
 #include "file_io.h"
 #include "member_names.h"
 #include "options.h"
 #include "output_check.h"
-#include "pack/archive_reader.h"
 #include "pack/pack_error.h"
 #include "pack/self_extracting.h"
 #include "stub_file.h"
@@ -35,7 +35,7 @@ const OptionDefinition kOptions[] = {
     {"strict-names", 0, false}, {"force", 'f', false}, {"quiet", 'q', false},
     {"help", 'h', false}};
 
-// An archive whose stub would stop at damage is refused rather than shipped.
+// An archive in which the stub's walk would meet damage is refused rather than shipped.
 void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {
   try {
     if (LocateArchive(archive).kind != ArchiveKind::kPlain) {
@@ -44,10 +44,8 @@ void CheckArchive(const std::string& path, std::span<const uint8_t> archive) {
   } catch (const PackError& error) {
     throw ToolError(path, error.what());
   }
-  ArchiveReadResult read = ReadArchive(archive);
-  if (!read.damage.empty()) {
-    throw ToolError(path, "damaged archive: " + read.damage.front(), kExitDamaged);
-  }
+  std::vector<std::string> damage = DamageReports(OpenArchiveFile(path, archive));
+  if (!damage.empty()) throw ToolError(path, "damaged archive: " + damage.front(), kExitDamaged);
 }
 
 }  // namespace
