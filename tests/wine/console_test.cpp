@@ -117,8 +117,13 @@ TEST(WindowsInterrupt, ControlCKeepsTheOldFileAndLeavesNoPartOfTheNewOne) {
   test::TempDir folder;
   const std::string program = MakeLargeArchive(folder.path());
   fs::create_directory(folder.path() + "/out");
-  test::WriteFile(folder.path() + "/out/BIG.BIN", "old");
-  TerminalRun run = RunOnTerminal({"wine", program, "out", "/W"}, folder.path(), "Expanding BIG.BIN", "\x03");
+  // On a busy machine the member may be complete before Ctrl-C arrives: such a run is made again.
+  TerminalRun run;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    test::WriteFile(folder.path() + "/out/BIG.BIN", "old");
+    run = RunOnTerminal({"wine", program, "out", "/W"}, folder.path(), "Expanding BIG.BIN", "\x03");
+    if (run.console.find("Finished") == std::string::npos) break;
+  }
   EXPECT_EQ(run.status, kControlCExitStatus) << run.console;
   EXPECT_EQ(run.console.find("Finished"), std::string::npos) << "Ctrl-C came too late to show anything";
   EXPECT_EQ(test::ReadFile(folder.path() + "/out/BIG.BIN"), "old");
