@@ -31,15 +31,21 @@ def walk(paths, errors):
     named, each folder's entries by the bytes of their names. Links are never followed and the walk
     stays on the device of the folder it was named with."""
     for path in paths:
-        try:
-            info = os.lstat(path)
-        except OSError as error:
-            errors.append((path, error.strerror))
-            continue
-        if stat.S_ISREG(info.st_mode):
-            yield path
-        elif stat.S_ISDIR(info.st_mode):
-            yield from walk_folder(path, info.st_dev, errors)
+        yield from walk_entry(path, None, errors)
+
+
+def walk_entry(path, device, errors):
+    """The path if it is a regular file, the files below it if it is a folder on device (any device
+    for a named folder, device None)."""
+    try:
+        info = os.lstat(path)
+    except OSError as error:
+        errors.append((path, error.strerror))
+        return
+    if stat.S_ISREG(info.st_mode):
+        yield path
+    elif stat.S_ISDIR(info.st_mode) and device in (None, info.st_dev):
+        yield from walk_folder(path, info.st_dev, errors)
 
 
 def walk_folder(folder, device, errors):
@@ -50,15 +56,7 @@ def walk_folder(folder, device, errors):
         return
     for name in names:
         path = (folder if folder.endswith("/") else folder + "/") + os.fsdecode(name)
-        try:
-            info = os.lstat(path)
-        except OSError as error:
-            errors.append((path, error.strerror))
-            continue
-        if stat.S_ISREG(info.st_mode):
-            yield path
-        elif stat.S_ISDIR(info.st_mode) and info.st_dev == device:
-            yield from walk_folder(path, device, errors)
+        yield from walk_entry(path, device, errors)
 
 
 def dos_date(date):

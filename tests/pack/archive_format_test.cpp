@@ -4,6 +4,7 @@
 #include "pack/archive_reader.h"
 #include "pack/archive_writer.h"
 #include "pack/pack_error.h"
+#include "support/byte_images.h"
 
 namespace sfx {
 namespace {
@@ -25,11 +26,7 @@ Bytes HeaderBytes(const ArchiveMember& member) {
   return {header.begin(), header.end()};
 }
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using test::Concat;
 
 Bytes CommentRecord(uint16_t index, const std::string& text) {
   Bytes record = {0xFE, 1, static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8),

@@ -4,6 +4,7 @@
 
 #include "pack/pack_error.h"
 #include "pack/stub_image.h"
+#include "support/byte_images.h"
 
 namespace sfx {
 namespace {
@@ -61,17 +62,9 @@ TEST(SelfExtracting, FindsTheArchiveWhenAMemberHoldsAnotherStub) {
   EXPECT_EQ(LocateArchive(file).offset, stub.size());
 }
 
-// A DOS program's header saying its image is pages * 512 bytes less the unused part of the last
-// page, padded to that size with bytes that hold no member marker.
+// A DOS program padded with bytes that hold no member marker.
 Bytes DosProgram(uint16_t pages, uint16_t lastPageBytes, size_t imageSize) {
-  Bytes image(imageSize, 0x90);
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[2] = static_cast<uint8_t>(lastPageBytes);
-  image[3] = static_cast<uint8_t>(lastPageBytes >> 8);
-  image[4] = static_cast<uint8_t>(pages);
-  image[5] = static_cast<uint8_t>(pages >> 8);
-  return image;
+  return test::DosProgram(pages, lastPageBytes, imageSize, 0x90);
 }
 
 // A stored member "hi" named A and the end marker.

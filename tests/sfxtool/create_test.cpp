@@ -6,6 +6,7 @@
 #include "pack/archive_reader.h"
 #include "pack/stub_image.h"
 #include "sfxtool/tool_runner.h"
+#include "support/byte_images.h"
 
 namespace sfx {
 namespace {
@@ -28,11 +29,7 @@ const Bytes kStoredMembers = {
     'w', 'o', 'r', 'l', 'd', ' ', 'w', 'o', 'r', 'l', 'd', '\n',
 };
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using test::Concat;
 
 class CreateTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "pack/stub_image.h"
 #include "sfxtool/archive_fixture.h"
 #include "sfxtool/json_value.h"
+#include "support/byte_images.h"
 
 namespace sfx {
 namespace {
@@ -30,21 +31,7 @@ const tool_test::NamedContents kMembers = {{"README.TXT", "read me\r\n"},
                                            {"DATA.BIN", Pattern(70000)}};
 
 // A DOS program whose header gives an image of 3 pages with 100 bytes used in the last: 1124 bytes.
-Bytes DosProgram() {
-  Bytes image(1124, 0xCC);
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[2] = 100;
-  image[3] = 0;
-  image[4] = 3;
-  image[5] = 0;
-  return image;
-}
-
-Bytes Concat(Bytes front, const Bytes& back) {
-  front.insert(front.end(), back.begin(), back.end());
-  return front;
-}
+Bytes DosProgram() { return test::DosProgram(3, 100, 1124, 0xCC); }
 
 time_t ModificationTime(const std::filesystem::path& path) {
   struct stat info;
@@ -66,9 +53,9 @@ class ExtractCommand : public ::testing::Test {
 TEST_F(ExtractCommand, ExtractsEveryKindOfFileThatHoldsAnArchive) {
   Bytes archive = tool_test::PlainArchive(kMembers, 11);
   WriteBytes(box_.Path("plain.arc"), archive);
-  WriteBytes(box_.Path("dos.exe"), Concat(DosProgram(), archive));
+  WriteBytes(box_.Path("dos.exe"), test::Concat({DosProgram(), archive}));
   // No DOS header, no tag: found by the first member header whose data fits the file.
-  WriteBytes(box_.Path("junk.bin"), Concat(Bytes(333, 'j'), archive));
+  WriteBytes(box_.Path("junk.bin"), test::Concat({Bytes(333, 'j'), archive}));
   box_.Write("a.txt", "for ours");
   ASSERT_EQ(box_.Run({"attach", "plain.arc", "ours.exe"}).status, 0);
 

@@ -7,6 +7,7 @@
 #include "sfxtool/archive_fixture.h"
 #include "sfxtool/json_value.h"
 #include "sfxtool/tool_runner.h"
+#include "support/byte_images.h"
 
 namespace sfx {
 namespace {
@@ -23,21 +24,7 @@ namespace fs = std::filesystem;
 const tool_test::NamedContents kMembers = {{"README.TXT", "read me\r\n"}, {"DATA.BIN", std::string(3000, 'd')}};
 
 // A DOS program whose header gives an image of 2 pages with 64 bytes used in the last: 576 bytes.
-Bytes DosProgram() {
-  Bytes image(576, 0xCC);
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[2] = 64;
-  image[3] = 0;
-  image[4] = 2;
-  image[5] = 0;
-  return image;
-}
-
-Bytes Concat(Bytes front, const Bytes& back) {
-  front.insert(front.end(), back.begin(), back.end());
-  return front;
-}
+Bytes DosProgram() { return test::DosProgram(2, 64, 576, 0xCC); }
 
 // A file at name below the sandbox's work directory, with the folders it lies in.
 void Put(const ToolSandbox& box, const std::string& name, const Bytes& bytes) {
@@ -86,9 +73,9 @@ class ScanTree : public ::testing::Test {
       Make({"create", "--for", "windows", "tree/m/w.txt", "in/b.dat"}, "tree/m/w.txt", "self-extracting");
     }
     Make({"create", "--archive-only", "tree/a.b", "in/a.txt"}, "tree/a.b", "archive");
-    Put(box_, "tree/m/game", Concat(DosProgram(), tool_test::PlainArchive(kMembers)));
+    Put(box_, "tree/m/game", test::Concat({DosProgram(), tool_test::PlainArchive(kMembers)}));
     expected_.push_back({"tree/m/game", "dos-executable"});
-    Put(box_, "tree/a/found", Concat(Bytes(333, 'j'), tool_test::PlainArchive(kMembers, 11)));
+    Put(box_, "tree/a/found", test::Concat({Bytes(333, 'j'), tool_test::PlainArchive(kMembers, 11)}));
     expected_.push_back({"tree/a/found", "found-by-header"});
     // Files that hold none: text, a compiled terminfo entry, an empty file, a program.
     box_.Write("tree/notes.txt", "nothing here\n");
