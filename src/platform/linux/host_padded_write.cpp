@@ -15,7 +15,10 @@ constexpr size_t kPaddedFrom = 32768;
 // zeros never cost more than the bytes written.
 constexpr uint64_t kGrain = 262144;
 constexpr size_t kZeroBlock = 4096;
-const char kZeros[kZeroBlock] = {};
+// A whole page on a page's boundary: the kernel copies a misaligned source measurably slower, and
+// the zeros are a good part of what a large file's writes carry. Not const, so that it lies among
+// the zero-filled data, which take no room in the program file.
+alignas(kZeroBlock) char zeros[kZeroBlock];
 
 }  // namespace
 
@@ -32,7 +35,7 @@ ssize_t WriteWithPadding(int descriptor, const void* bytes, size_t count, uint64
   // Every piece of zeros comes from the same small block, which stays in the processor's cache.
   for (size_t left = padding; left > 0; ++used) {
     const size_t piece = left < kZeroBlock ? left : kZeroBlock;
-    parts[used] = iovec{const_cast<char*>(kZeros), piece};
+    parts[used] = iovec{zeros, piece};
     left -= piece;
   }
   return pwritev(descriptor, parts, used, static_cast<off_t>(position));
