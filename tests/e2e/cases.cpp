@@ -78,6 +78,7 @@ void Extracting(std::vector<E2eCase>& cases) {
       .arguments = {"C:\\NOWHERE\\", "/w"},
       .console = "Could not open C:\\NOWHERE\\A.TXT\r\n",
       .exitStatus = 1,
+      .needs = {Difference::kNoFolderMade},
   });
 }
 
@@ -100,6 +101,7 @@ void OutputPaths(std::vector<E2eCase>& cases) {
       .before = folders,
       .console = Finished("A.TXT"),
       .after = deepAfter,
+      .needs = {Difference::kDosFormFolders},
   });
   struct LimitCase {
     const char* name;
@@ -159,7 +161,7 @@ void Arguments(std::vector<E2eCase>& cases) {
       {"AnAbsoluteHostFolder", {out}, true, {Difference::kHostPaths}},
       {"AnAbsoluteHostFolderWithASlashThenW", {out + "/", "/W"}, true, {Difference::kHostPaths}},
       {"WThenAnAbsoluteHostFolder", {"/w", out}, true, {Difference::kHostPaths}},
-      {"ASwitchThatNamesNoFolder", {"/nosuchdir"}, false, {}},
+      {"ASwitchThatNamesNoFolder", {"/nosuchdir"}, false, {Difference::kStubCommandLine}},
   };
   // The one form of a full path every system reads.
   cases.push_back({
@@ -169,6 +171,7 @@ void Arguments(std::vector<E2eCase>& cases) {
       .before = {{"out", Folder()}},
       .console = Finished("A.TXT"),
       .after = {{"out", Folder()}, {"out/A.TXT", File("new")}},
+      .needs = {Difference::kDosFormFolders},
   });
   // A lone slash is an empty switch: never the root of the file system, nor any folder.
   cases.push_back({
@@ -179,6 +182,7 @@ void Arguments(std::vector<E2eCase>& cases) {
       .console = Finished("ROOTED.TXT"),
       .after = {{"out", Folder()}, {"out/ROOTED.TXT", File("new")}},
       .absent = {"\\ROOTED.TXT"},
+      .needs = {Difference::kStubCommandLine},
   });
   for (const ArgumentCase& c : arguments) {
     E2eCase run = {
@@ -204,7 +208,7 @@ void Usage(std::vector<E2eCase>& cases) {
     std::vector<Difference> needs;
   };
   const UsageCase usages[] = {
-      {"ASwitchThatBeginsWithAQuestionMark", {"out", "/?", "/W"}, test::kUsage, {}},
+      {"ASwitchThatBeginsWithAQuestionMark", {"out", "/?", "/W"}, test::kUsage, {Difference::kStubCommandLine}},
       {"DashDashHelp", {"--help", "out"}, test::kUsage, {Difference::kHostOptions}},
       {"DashDashVersion", {"--version"}, "sfxstub " SFX_VERSION "\r\n", {Difference::kHostOptions}},
   };

@@ -14,11 +14,13 @@ std::vector<Outcome> CommandRunner::Run(const std::string&, const std::vector<In
   auto work = [&] {
     for (size_t i = next++; i < runs.size(); i = next++) {
       const Invocation& run = runs[i];
-      std::vector<std::string> argv = settings_.wrapper;
-      argv.push_back(run.folder + "/" + run.program);
-      argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+      const CommandLine command = Command(run);
+      if (!command.failure.empty()) {
+        outcomes[i].failure = command.failure;
+        continue;
+      }
       test::ProcessResult result =
-          test::RunProcess(argv, run.folder, {run.keys, settings_.environment, settings_.timeoutSeconds});
+          test::RunProcess(command.argv, run.folder, {run.keys, settings_.environment, settings_.timeoutSeconds});
       outcomes[i].console = result.out;
       outcomes[i].exitStatus = result.exitCode;
       if (result.timedOut) {
@@ -32,6 +34,13 @@ std::vector<Outcome> CommandRunner::Run(const std::string&, const std::vector<In
   for (int i = 0; i < std::max(1, settings_.parallelRuns); ++i) workers.emplace_back(work);
   for (std::thread& worker : workers) worker.join();
   return outcomes;
+}
+
+CommandRunner::CommandLine CommandRunner::Command(const Invocation& run) const {
+  CommandLine command{settings_.wrapper, ""};
+  command.argv.push_back(run.folder + "/" + run.program);
+  command.argv.insert(command.argv.end(), run.arguments.begin(), run.arguments.end());
+  return command;
 }
 
 std::string CommandRunner::HostPath(const std::string&, const std::string& rootedPath) const {

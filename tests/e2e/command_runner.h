@@ -32,6 +32,15 @@ class CommandRunner : public Runner {
   std::string HostPath(const std::string& root, const std::string& rootedPath) const override;
   std::string PathAsSeen(const std::string& root, const std::string& folder) const override;
 
+ protected:
+  struct CommandLine {
+    std::vector<std::string> argv;
+    std::string failure;  // why the run cannot be given as a command line, "" when it can
+  };
+  // The wrapper, the program's path, then its arguments.
+  virtual CommandLine Command(const Invocation& run) const;
+  const Settings& settings() const { return settings_; }
+
  private:
   Settings settings_;
 };

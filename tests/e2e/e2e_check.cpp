@@ -39,12 +39,20 @@ std::map<std::string, Value> WithoutCase(const std::map<std::string, Value>& byP
   return upper;
 }
 
+// The output folder the case gives the stub: its argument that is no switch.
+std::string OutputFolder(const E2eCase& c) {
+  for (const std::string& argument : c.arguments) {
+    if (!argument.starts_with('/')) return argument;
+  }
+  return "";
+}
+
 }  // namespace
 
 void CheckCase(Platform platform, const E2eCase& c, const CaseResult& result) {
   ASSERT_EQ(result.failure, "");
   ASSERT_EQ(result.outcome.failure, "");
-  EXPECT_EQ(result.outcome.console, RedirectedConsole(platform, c.console));
+  EXPECT_EQ(result.outcome.console, RedirectedConsole(platform, c.console, OutputFolder(c)));
   EXPECT_EQ(result.outcome.exitStatus, c.exitStatus);
   const bool caseKept = Has(platform, Difference::kNameCase);
   const Tree tree = caseKept ? result.tree : WithoutCase(result.tree);

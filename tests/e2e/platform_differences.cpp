@@ -105,6 +105,42 @@ const std::vector<Lack>& Lacks() {
       {Difference::kSmallDisk, Platform::kWindows,
        "a disk that fills up needs a small file system mounted for the run, which the tests cannot "
        "mount; the Windows layer ends a write short on ERROR_DISK_FULL as the Linux one on ENOSPC"},
+      {Difference::kStubCommandLine, Platform::kNode,
+       "sfxtool-wasm extract has a command line of its own (-d DIR, -o, -n, -q, --help) and reads the "
+       "archive in the FILE it is given: the stub's switches, /? and the lone slash are no options of it"},
+      {Difference::kHostOptions, Platform::kNode,
+       "sfxtool extract's --help shows the command's own usage and its --version is the tool's: the "
+       "stub's --help and --version are tested on the Linux and Windows builds"},
+      {Difference::kFolderInMessages, Platform::kNode,
+       "sfxtool extract enters the folder -d names and opens each file from there, so its messages "
+       "name the file alone: Could not open A.TXT, where the stub given out says out\\A.TXT"},
+      {Difference::kNoFolderMade, Platform::kNode,
+       "sfxtool extract makes the folder -d names when it is missing, as its usage says"},
+      {Difference::kDosFormFolders, Platform::kNode,
+       "sfxtool's -d is a host path: on Linux a backslash is a character of a name, so -d A\\B\\ makes "
+       "and fills one folder of that name"},
+      {Difference::kDosPathLimits, Platform::kNode,
+       "sfxtool extract enters the output folder and opens each file by its name from there: no limit "
+       "of the stub's on the folder's name or the output path applies"},
+      {Difference::kHostPathLimits, Platform::kNode,
+       "sfxtool extract makes the output folder: a name longer than the host allows fails there with "
+       "the host's error on standard error (exit status 2), not with the stub's message, and each file "
+       "is opened from inside the folder, so no limit on the output path applies"},
+      {Difference::kDeviceNames, Platform::kNode,
+       "the Node command runs on the POSIX layer the Linux build uses: a member named CON is an "
+       "ordinary file"},
+      {Difference::kWindowsNames, Platform::kNode,
+       "the Node command runs here on Linux, through the POSIX layer; the Windows name rules are the "
+       "Windows build's"},
+      {Difference::kWideCommandLine, Platform::kNode, "Node hands the command its arguments as UTF-8 bytes"},
+      {Difference::kDriveLetters, Platform::kNode,
+       "the output folder is a host path; Linux has no drives"},
+      {Difference::kSignals, Platform::kNode, "the Linux-only tests start the Linux stub"},
+      {Difference::kTerminal, Platform::kNode, "the Linux-only tests start the Linux stub"},
+      {Difference::kSmallDisk, Platform::kNode, "the Linux-only tests start the Linux stub"},
+      {Difference::kConsoleAsWritten, Platform::kNode,
+       "when standard output is not a terminal, sfxtool extract, like the Linux build, leaves out the "
+       "progress bar's cells and backspaces and writes its text as UTF-8 with LF line ends"},
   };
   return lacks;
 }
@@ -155,9 +191,15 @@ std::string AsUtf8Lines(const std::string& console) {
 
 }  // namespace
 
-std::string RedirectedConsole(Platform platform, const std::string& console) {
-  if (Has(platform, Difference::kConsoleAsWritten)) return console;
-  const std::string withoutBar = WithoutProgressBar(console);
+std::string RedirectedConsole(Platform platform, const std::string& console, const std::string& outputFolder) {
+  std::string shown = console;
+  if (!Has(platform, Difference::kFolderInMessages) && !outputFolder.empty()) {
+    const bool separated = outputFolder.ends_with('\\') || outputFolder.ends_with('/');
+    const std::string prefix = separated ? outputFolder : outputFolder + "\\";
+    for (size_t at; (at = shown.find(prefix)) != std::string::npos;) shown.erase(at, prefix.size());
+  }
+  if (Has(platform, Difference::kConsoleAsWritten)) return shown;
+  const std::string withoutBar = WithoutProgressBar(shown);
   return Has(platform, Difference::kConsoleInUtf8) ? AsUtf8Lines(withoutBar) : withoutBar;
 }
 
@@ -175,6 +217,8 @@ std::string PlatformName(Platform platform) {
       return "FreeDos";
     case Platform::kWindows:
       return "Windows";
+    case Platform::kNode:
+      return "Node";
   }
   return "";
 }

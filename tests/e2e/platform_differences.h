@@ -8,8 +8,9 @@ namespace sfx::e2e {
 
 // kDos is the DOS stub under DOSBox; kDos2 the same where DOS reports version 2.11, kDos386 the same
 // on a 386: each lacks all that kDos lacks, kDos2 more. kFreeDos is the DOS stub on FreeDOS under
-// QEMU, which lacks what kDos lacks but what DOSBox alone lacks.
-enum class Platform { kLinux, kDos, kDos2, kDos386, kFreeDos, kWindows };
+// QEMU, which lacks what kDos lacks but what DOSBox alone lacks. kNode is not a stub: it is the
+// WebAssembly build's Node command, sfxtool-wasm extract, given the stub's command line as options.
+enum class Platform { kLinux, kDos, kDos2, kDos386, kFreeDos, kWindows, kNode };
 
 enum class Difference {
   kFileTimes,           // the times a run gives the files are checked
@@ -31,6 +32,10 @@ enum class Difference {
   kHostOptions,         // --help and --version are options
   kConsoleAsWritten,    // redirected output holds the console bytes as written: the bar, code page 437, CR LF
   kConsoleInUtf8,       // redirected output is UTF-8 text with LF line ends
+  kStubCommandLine,     // the program run is the stub, reading its own command line (its switches, /?)
+  kFolderInMessages,    // messages name a file by the output folder as given and its name (out\A.TXT)
+  kNoFolderMade,        // a missing output folder is not made: each member fails to open in it
+  kDosFormFolders,      // an output folder in DOS form, with backslashes between its names, is read so
 };
 
 // Whether the platform has what the difference names, and the reason when it does not.
@@ -41,7 +46,8 @@ std::string PlatformName(Platform platform);
 
 // The standard output a case's console text becomes on the platform, where the runners capture it
 // (redirected): the console bytes as written, or without the progress bar, and as UTF-8 with LF
-// line ends where kConsoleInUtf8 holds.
-std::string RedirectedConsole(Platform platform, const std::string& console);
+// line ends where kConsoleInUtf8 holds; without `outputFolder` in front of the names where
+// kFolderInMessages does not hold.
+std::string RedirectedConsole(Platform platform, const std::string& console, const std::string& outputFolder);
 
 }  // namespace sfx::e2e

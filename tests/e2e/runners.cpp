@@ -5,6 +5,7 @@
 #include "e2e/command_runner.h"
 #include "e2e/dosbox_runner.h"
 #include "e2e/freedos_runner.h"
+#include "e2e/node_runner.h"
 
 namespace sfx::e2e {
 
@@ -43,6 +44,9 @@ const std::vector<RunnerEntry>& Runners() {
          }
          return std::make_unique<CommandRunner>(settings);
        }},
+      // The WebAssembly build's Node command, whose extract expands the archive as the stub does.
+      {"Node",
+       [] { return std::make_unique<NodeRunner>(SFX_NODE_PATH, SFX_WEB_ENGINE_DIR "/sfxtool-wasm.js", SFX_WEB_UNAVAILABLE); }},
   };
   return runners;
 }

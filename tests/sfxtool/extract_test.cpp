@@ -140,6 +140,23 @@ TEST_F(ExtractCommand, ReportsBytesThatAreNoHeaderWithStatusOneAndExtractsTheMem
   ExpectMembersIn("out");
 }
 
+// As the stub never replaces itself, a member of the archive's own name is refused, whatever the
+// case of the names, and the archive stays whole.
+TEST_F(ExtractCommand, NeverReplacesTheFileItExtracts) {
+  const Bytes archive = tool_test::PlainArchive({{"SELF.ARC", "inner"}, {"A.TXT", "a"}});
+  WriteBytes(box_.Path("self.arc"), archive);
+  std::filesystem::create_directories(box_.Path("out"));
+  WriteBytes(box_.Path("out/self.arc"), archive);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"extract", "-o", "self.arc"}, {"extract", "-o", "-d", "out", "out/self.arc"}}) {
+    auto run = box_.Run(args);
+    EXPECT_EQ(run.status, 1) << args.back();
+    EXPECT_THAT(run.out, HasSubstr("Could not open SELF.ARC\n")) << args.back();
+    EXPECT_EQ(ReadBytes(box_.Path(args.back())), archive) << args.back();
+  }
+  EXPECT_EQ(ReadText(box_.Path("out/A.TXT")), "a");
+}
+
 // The line of out that holds what, whole with its CR LF.
 std::string LineWith(const std::string& out, const std::string& what) {
   size_t at = out.find(what);

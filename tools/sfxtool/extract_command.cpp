@@ -141,6 +141,31 @@ class HostOutput {
   std::string name_;
 };
 
+// The stub never replaces its own file: the walk holds it open for reading, and the host refuses
+// to create over a file open for reading. The walk here reads the archive from memory, so the
+// file is held open through the same services for the same refusal, by the path they offer for it
+// behind the environment strings.
+class HeldOwnFile {
+ public:
+  explicit HeldOwnFile(Dos& host) : host_(host) {
+    const uint8_t* environment = host.EnvironmentBlock();
+    size_t at = 0;
+    while (environment[at] != 0 || environment[at + 1] != 0) ++at;
+    const char* ownPath = reinterpret_cast<const char*>(environment + at + 4);  // the NULs, the count
+    DosResult opened = host.Open(ownPath, 0);
+    if (!opened.Failed()) handle_ = static_cast<DosHandle>(opened.value);
+  }
+  ~HeldOwnFile() {
+    if (handle_ != kNoHandle) host_.Close(handle_);
+  }
+  HeldOwnFile(const HeldOwnFile&) = delete;
+  HeldOwnFile& operator=(const HeldOwnFile&) = delete;
+
+ private:
+  Dos& host_;
+  DosHandle handle_ = kNoHandle;
+};
+
 void EnterDirectory(const std::string& directory) {
   std::error_code error;
   std::filesystem::create_directories(PathOf(directory), error);
@@ -174,6 +199,7 @@ int RunExtract(std::span<const std::string> args) {
     // they go elsewhere.
     ProgressLine progress(!parsed.Has("quiet") && !StandardOutputIsTerminal());
     HostDos host("", absolute.c_str());
+    HeldOwnFile ownFile(host);
     QuietConsole quiet(host);
     HostOutput output(host, parsed.Has("quiet") ? &quiet : nullptr, neverOverwrite, progress,
                       "sfxtool: extracting " + file.path);
