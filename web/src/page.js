@@ -38,9 +38,11 @@ const wasm = bytesOfBase64(SFX_EMBEDDED.wasm);
 const stubs = Object.fromEntries(Object.entries(SFX_EMBEDDED.stubs).map(([name, text]) => [name, bytesOfBase64(text)]));
 const started = ask('start', { wasm, stubs }, null, [wasm.buffer, ...Object.values(stubs).map((b) => b.buffer)]);
 
-// Work is done one request at a time, and the buttons say so while it runs.
+// Work is done one request at a time, and the buttons say so while it runs. The count of finished
+// requests on <body> lets a test from outside wait for the one it started.
 let busy = false;
-async function run(button, work) {
+let finished = 0;
+async function run(work) {
   if (busy) return;
   busy = true;
   const buttons = document.querySelectorAll('button');
@@ -54,6 +56,7 @@ async function run(button, work) {
     buttons.forEach((b) => { b.disabled = b.dataset.wasDisabled === 'true'; });
     busy = false;
     refreshMakeButton();
+    document.body.dataset.finished = ++finished;
   }
 }
 
@@ -100,6 +103,14 @@ function kindText(listing) {
 
 let opened = null;
 
+// A cell of the members table; it carries its column's heading for the narrow layout, where each
+// member is a block of labelled lines.
+function cell(column, text, className) {
+  const node = element('td', text, className);
+  node.dataset.label = document.querySelectorAll('#members thead th')[column].textContent;
+  return node;
+}
+
 function showListing(file, listing) {
   $('#archive-name').textContent = file.name;
   $('#archive-kind').textContent = kindText(listing);
@@ -109,17 +120,16 @@ function showListing(file, listing) {
   listing.members.forEach((member, index) => {
     const row = element('tr');
     row.dataset.index = index;
-    row.append(element('td', member.name), element('td', `${member.method} ${member.methodName}`),
-      element('td', String(member.packedSize), 'number'), element('td', String(member.expandedSize), 'number'),
-      element('td', member.date), element('td', member.time), element('td', member.crc),
-      element('td', '', 'check'));
-    const cell = element('td');
+    const cells = [[member.name], [`${member.method} ${member.methodName}`], [String(member.packedSize), 'number'],
+      [String(member.expandedSize), 'number'], [member.date], [member.time], [member.crc], ['', 'check']];
+    cells.forEach(([text, className], column) => row.append(cell(column, text, className)));
+    const unpack = cell(8);
     const button = element('button', 'Download', 'small');
     button.type = 'button';
     button.setAttribute('aria-label', `Download ${member.name}`);
     button.addEventListener('click', () => unpackOne(index));
-    cell.append(button);
-    row.append(cell);
+    unpack.append(button);
+    row.append(unpack);
     body.append(row);
     if (member.comment !== null) {
       const commentRow = element('tr', undefined, 'member-comment');
@@ -133,7 +143,7 @@ function showListing(file, listing) {
 }
 
 function openFile(file) {
-  run(null, async () => {
+  run(async () => {
     $('#engine-state').textContent = `Reading ${file.name}…`;
     const result = await ask('list', { file });
     $('#listing-json').textContent = result.stdout;
@@ -178,7 +188,7 @@ function showTest(result) {
     `at offset ${offsetText(event.offset)}: ${event.text}` + (event.skipped ? ` (${event.skipped} bytes skipped)` : ''))));
 }
 
-$('#test-button').addEventListener('click', () => run(null, async () => {
+$('#test-button').addEventListener('click', () => run(async () => {
   const progress = $('#test-progress');
   progress.value = 0;
   progress.hidden = false;
@@ -193,7 +203,7 @@ $('#test-button').addEventListener('click', () => run(null, async () => {
 // --- Unpack -----------------------------------------------------------------------------------
 
 function unpackOne(index) {
-  run(null, async () => {
+  run(async () => {
     const result = await ask('extractMember', { file: opened, index });
     if (!result.ok) {
       $('#unpack-state').textContent = `${result.name}: ${result.message}`;
@@ -204,7 +214,7 @@ function unpackOne(index) {
   });
 }
 
-$('#unpack-all').addEventListener('click', () => run(null, async () => {
+$('#unpack-all').addEventListener('click', () => run(async () => {
   $('#unpack-state').textContent = 'Unpacking…';
   const result = await ask('extractAll', { file: opened });
   const failed = result.members.filter((member) => !member.ok);
@@ -228,7 +238,7 @@ function chooseMakeFiles(files) {
   refreshMakeButton();
 }
 
-$('#make-button').addEventListener('click', () => run(null, async () => {
+$('#make-button').addEventListener('click', () => run(async () => {
   const comment = $('#make-comment').value;
   const result = await ask('create', {
     files: makeFiles.map((file) => ({ name: file.name, data: file, lastModified: file.lastModified })),
