@@ -1,0 +1,73 @@
+// Method-11 expansion in the page against the native sfxtool test on the same file, and the page's
+// size on disk and gzip'ed. A benchmark, not a test: it prints the numbers.
+// usage: node page_bench.mjs --page build/web/index.html --tool build/sfxtool [--megabytes N] [--runs N]
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
+import { findChromium, loadPuppeteer, openPage } from '../../tests/web/browser.mjs';
+
+const { values: args } = parseArgs({
+  options: { page: { type: 'string' }, tool: { type: 'string' }, megabytes: { type: 'string', default: '28' },
+    runs: { type: 'string', default: '5' } },
+});
+const runs = Number(args.runs);
+const work = mkdtempSync(join(tmpdir(), 'sfx-web-bench-'));
+
+// Text with the repeats and the spread of real files: words drawn from a fixed list by a fixed
+// sequence, with numbers between them.
+const words = 'the of and archive member packed expanded window code tree length distance table block byte'.split(' ');
+let seed = 7;
+const next = () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 8;
+const parts = [];
+let size = 0;
+while (size < Number(args.megabytes) * 1e6) {
+  const line = `${words[next() % words.length]} ${words[next() % words.length]} ${next() % 10000}\r\n`;
+  parts.push(line);
+  size += line.length;
+}
+writeFileSync(join(work, 'LARGE.TXT'), parts.join(''));
+const create = spawnSync(args.tool, ['create', '-q', '--for', 'dos', '-m', '11', 'BENCH.EXE', 'LARGE.TXT'], { cwd: work });
+if (create.status !== 0) throw new Error(String(create.stderr));
+const expanded = statSync(join(work, 'LARGE.TXT')).size;
+
+function best(times) { return Math.min(...times); }
+
+const nativeTimes = [];
+for (let i = 0; i < runs; i++) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(args.tool, ['test', '-q', 'BENCH.EXE'], { cwd: work });
+  nativeTimes.push(Number(process.hrtime.bigint() - start) / 1e9);
+  if (run.status !== 0) throw new Error(String(run.stdout));
+}
+
+const session = await openPage({ puppeteer: loadPuppeteer(), chromium: findChromium(), pagePath: args.page,
+  origin: 'file', tz: 'UTC' });
+const pageTimes = [];
+try {
+  await session.finish(async () => (await session.page.$('#open-file')).uploadFile(join(work, 'BENCH.EXE')));
+  for (let i = 0; i < runs; i++) {
+    const start = process.hrtime.bigint();
+    await session.finish(() => session.page.click('#test-button'));
+    pageTimes.push(Number(process.hrtime.bigint() - start) / 1e9);
+    const status = await session.page.$eval('#test-result', (node) => node.dataset.status);
+    if (status !== '0') throw new Error(`the page's test failed: ${await session.text('#test-result')}`);
+  }
+} finally {
+  await session.close();
+  rmSync(work, { recursive: true, force: true });
+}
+
+const mb = (seconds) => (expanded / seconds / 1e6).toFixed(1);
+console.log(`method 11, ${expanded} bytes expanded, best of ${runs}:`);
+console.log(`  native sfxtool test  ${best(nativeTimes).toFixed(3)} s  ${mb(best(nativeTimes))} MB/s`);
+console.log(`  page's test          ${best(pageTimes).toFixed(3)} s  ${mb(best(pageTimes))} MB/s` +
+  `  (${(best(nativeTimes) / best(pageTimes) * 100).toFixed(0)}% of native)`);
+
+const pageDir = dirname(args.page);
+const html = readFileSync(args.page);
+const licences = readdirSync(join(pageDir, 'licenses')).map((name) => statSync(join(pageDir, 'licenses', name)).size);
+console.log(`page: index.html ${html.length} bytes on disk, ${gzipSync(html, { level: 9 }).length} gzip'ed;` +
+  ` licenses/ ${licences.reduce((a, b) => a + b, 0)} bytes`);
