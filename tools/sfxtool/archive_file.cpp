@@ -1,29 +1,49 @@
 #include "archive_file.h"
 
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "file_io.h"
+#include "open_archive.h"
 #include "tool_error.h"
 
 namespace sfx {
 
-ArchiveFile ReadArchiveFile(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadWholeFile(path);
-  return OpenArchiveFile(path, bytes);
-}
+namespace {
 
-ArchiveFile OpenArchiveFile(const std::string& path, std::span<const uint8_t> bytes) {
+// The handle made by OpenArchive's read, as the tool reports it.
+ArchiveFile OpenArchiveFileBy(const std::string& path, const std::function<int(std::vector<uint8_t>&)>& read) {
   ArchiveFile file;
   file.path = path;
   sfx_archive* opened = nullptr;
-  const int code = sfx_open_memory(bytes.data(), bytes.size(), &opened);
+  const int code = OpenArchive(&opened, read);
   file.archive.reset(opened);
   if (code == SFX_OK) return file;
   const std::string message = opened ? sfx_message(opened) : sfx_strerror(code);
   if (code == SFX_E_NO_MEMORY) throw std::bad_alloc();
   throw ToolError(path, message, code == SFX_E_BAD_OFFSET ? kExitDamaged : kExitUsage);
+}
+
+}  // namespace
+
+ArchiveFile ReadArchiveFile(const std::string& path) {
+  // The handle takes the bytes read as they are: a large file is held once, not twice.
+  std::vector<uint8_t> read = ReadWholeFile(path);
+  return OpenArchiveFileBy(path, [&](std::vector<uint8_t>& bytes) {
+    if (read.size() > kLargestArchiveFile) return SFX_E_TOO_LARGE;
+    bytes = std::move(read);
+    return SFX_OK;
+  });
+}
+
+ArchiveFile OpenArchiveFile(const std::string& path, std::span<const uint8_t> bytes) {
+  return OpenArchiveFileBy(path, [&](std::vector<uint8_t>& into) {
+    if (bytes.size() > kLargestArchiveFile) return SFX_E_TOO_LARGE;
+    into.assign(bytes.begin(), bytes.end());
+    return SFX_OK;
+  });
 }
 
 std::vector<struct sfx_member_info> Members(const ArchiveFile& file) {

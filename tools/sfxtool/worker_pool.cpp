@@ -33,12 +33,18 @@ struct Batch {
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) {
+  if (!WorkerThreadsRun()) return;
   for (unsigned i = 0; i < threads; ++i) threads_.push_back(StartWorkerThread([this] { Work(); }));
 }
 
 WorkerPool::~WorkerPool() { Stop(); }
 
 void WorkerPool::Push(size_t rank, std::function<void()> task) {
+  // Without threads a task runs as it is handed over, the tasks it hands over in turn within it.
+  if (threads_.empty()) {
+    task();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     tasks_.push({rank, pushed_++, std::move(task)});

@@ -16,6 +16,8 @@ namespace sfx {
 
 class WorkerPool {
  public:
+  // No threads where the system runs none beside the main one (WorkerThreadsRun): the tasks then
+  // run on the calling thread as they are pushed.
   explicit WorkerPool(unsigned threads);
   // Stops the threads, as Stop does.
   ~WorkerPool();

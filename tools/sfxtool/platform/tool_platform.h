@@ -1,5 +1,6 @@
 // What sfxtool asks of the system beyond standard C++, with one side per system (platform/posix,
-// platform/windows) chosen by the build. Paths are UTF-8 throughout the tool. The whole-file read and
+// platform/windows, and platform/web: the POSIX side with a process of its own) chosen by the
+// build. Paths are UTF-8 throughout the tool. The whole-file read and
 // the atomic write (file_io.h) belong to this module too.
 #pragma once
 
@@ -69,6 +70,10 @@ bool StandardOutputIsTerminal();
 // Whether standard error is a terminal; if so, it is made ready for the progress line's carriage
 // return and erase-to-end-of-line sequence.
 bool PrepareStandardErrorForProgress();
+
+// Whether threads beside the main one run here at all: a WebAssembly module without workers has
+// none, and the tool's pools then run their tasks on the thread that hands them over.
+bool WorkerThreadsRun();
 
 // A thread for work that leaves the signals which end the program to the main thread, whose cleanup
 // of a temporary output (file_io.h) then never runs while that temporary is half kept.

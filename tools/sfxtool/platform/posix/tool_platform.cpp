@@ -21,12 +21,6 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
 std::filesystem::path PathOf(const std::string& utf8) { return utf8; }
 std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
 
-std::string OwnExecutablePath() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length < 0 ? std::string() : std::string(path, static_cast<size_t>(length));
-}
-
 const char* PathSeparators() { return "/"; }
 
 bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }

@@ -53,6 +53,8 @@ void RemovedOnInterrupt::Forget() {
   name_.clear();
 }
 
+bool WorkerThreadsRun() { return true; }
+
 // The console's events come on a thread of the system's own: a worker needs only the handler in
 // place before it starts.
 std::thread StartWorkerThread(std::function<void()> body) {

@@ -1,0 +1,113 @@
+// The engine's calls beside the tool's main: an archive opened from the module's files in blocks,
+// its members tested and expanded with the library's walk, what the walk meets told to the page's
+// script through the module (engineProgress, engineChunk).
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "open_archive.h"
+#include "sfx.h"
+
+namespace {
+
+EM_JS(void, TellProgress, (double bytesRead, double totalBytes), {
+  if (Module["engineProgress"]) Module["engineProgress"](bytesRead, totalBytes);
+});
+
+// Hands a piece of a member's expanded bytes over; nonzero when the script refused it.
+EM_JS(int, HandOverChunk, (const void* data, size_t size), {
+  return Module["engineChunk"](data, size) === false ? 1 : 0;
+});
+
+constexpr size_t kReadBlock = 1 << 20;
+
+// The file read in blocks straight into the handle's bytes: held once in the module's memory.
+int ReadFileInto(const char* path, std::vector<uint8_t>& bytes) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+  if (!file) return SFX_E_READ;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return SFX_E_READ;
+  const long size = std::ftell(file.get());
+  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return SFX_E_READ;
+  if (static_cast<unsigned long>(size) > sfx::kLargestArchiveFile) return SFX_E_TOO_LARGE;
+  bytes.resize(static_cast<size_t>(size));
+  for (size_t done = 0; done < bytes.size();) {
+    const size_t want = std::min(kReadBlock, bytes.size() - done);
+    const size_t got = std::fread(bytes.data() + done, 1, want, file.get());
+    if (got == 0) return SFX_E_READ;
+    done += got;
+  }
+  return SFX_OK;
+}
+
+void Progress(void*, uint64_t bytesRead, uint64_t archiveSize) {
+  TellProgress(static_cast<double>(bytesRead), static_cast<double>(archiveSize));
+}
+
+int Chunk(void*, const void* data, size_t size) { return HandOverChunk(data, size); }
+
+}  // namespace
+
+extern "C" {
+
+// A handle for the file at path, or null with the code in *code. A handle of a file that holds no
+// archive comes with its code too: sfx_message tells why.
+EMSCRIPTEN_KEEPALIVE sfx_archive* engine_open(const char* path, int* code) {
+  sfx_archive* archive = nullptr;
+  *code = sfx::OpenArchive(&archive, [&](std::vector<uint8_t>& bytes) { return ReadFileInto(path, bytes); });
+  if (archive) {
+    sfx_callbacks callbacks = {};
+    callbacks.progress = Progress;
+    sfx_set_callbacks(archive, &callbacks);
+  }
+  return archive;
+}
+
+// Every member in one walk; codes gets one code per member.
+EMSCRIPTEN_KEEPALIVE int engine_test(sfx_archive* archive, int* codes) { return sfx_test(archive, codes); }
+
+// Member index's expanded bytes, handed over piece by piece.
+EMSCRIPTEN_KEEPALIVE int engine_extract(sfx_archive* archive, size_t index) {
+  return sfx_member_extract(archive, index, Chunk, nullptr);
+}
+
+// The fields of sfx_member_info and sfx_damage the script reads, one call each: a struct's layout
+// stays the C++ side's business.
+EMSCRIPTEN_KEEPALIVE const char* engine_member_name(sfx_archive* archive, size_t index) {
+  struct sfx_member_info info;
+  return sfx_member_info(archive, index, &info) == SFX_OK ? info.name_utf8 : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE int engine_member_dos_date(sfx_archive* archive, size_t index) {
+  struct sfx_member_info info;
+  return sfx_member_info(archive, index, &info) == SFX_OK ? info.dos_date : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int engine_member_dos_time(sfx_archive* archive, size_t index) {
+  struct sfx_member_info info;
+  return sfx_member_info(archive, index, &info) == SFX_OK ? info.dos_time : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int engine_damage_type(sfx_archive* archive, size_t index) {
+  sfx_damage damage;
+  return sfx_damage_get(archive, index, &damage) == SFX_OK ? damage.type : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double engine_damage_offset(sfx_archive* archive, size_t index) {
+  sfx_damage damage;
+  return sfx_damage_get(archive, index, &damage) == SFX_OK ? static_cast<double>(damage.offset) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double engine_damage_skipped(sfx_archive* archive, size_t index) {
+  sfx_damage damage;
+  return sfx_damage_get(archive, index, &damage) == SFX_OK ? static_cast<double>(damage.skipped) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* engine_damage_text(sfx_archive* archive, size_t index) {
+  sfx_damage damage;
+  return sfx_damage_get(archive, index, &damage) == SFX_OK ? damage.text : nullptr;
+}
+
+}  // extern "C"
