@@ -146,15 +146,11 @@ const groups = {
       assert.deepEqual(marked, damaged, `${file}: the members marked damaged`);
       const progress = await session.page.$eval('#test-progress', (bar) => ({ hidden: bar.hidden, full: bar.value === bar.max }));
       assert.deepEqual(progress, { hidden: false, full: true });
-      // Each event as the listing reports it, with its offset.
+      // Each event in the tool's words, which name its offset.
       const reports = JSON.parse(tool(work, 'list', '--json', file).stdout).damage;
       const shown = await session.page.$$eval('#damage li', (items) => items.map((item) => item.textContent));
-      assert.equal(shown.length, events);
-      reports.forEach((report, i) => {
-        const offset = report.match(/offset (\d+)/)[1];
-        assert.ok(shown[i].includes(`offset ${offset} `) && shown[i].includes(report.split(',')[0].replace(/ at offset.*/, '')),
-          `${file}: ${shown[i]} against ${report}`);
-      });
+      assert.equal(reports.length, events);
+      assert.deepEqual(shown, reports, `${file}: the damage events`);
     }
   },
 

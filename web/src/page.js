@@ -184,8 +184,9 @@ function showTest(result) {
     check.classList.toggle('ok', member.ok);
   }
   const damage = $('#damage');
+  // The tool's own words for each event, which name its offset and the bytes skipped.
   damage.replaceChildren(...result.damage.map((event) => element('li',
-    `at offset ${offsetText(event.offset)}: ${event.text}` + (event.skipped ? ` (${event.skipped} bytes skipped)` : ''))));
+    event.text.includes(String(event.offset)) ? event.text : `at offset ${event.offset}: ${event.text}`)));
 }
 
 $('#test-button').addEventListener('click', () => run(async () => {
