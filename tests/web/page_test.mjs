@@ -9,9 +9,9 @@
 //                           --dosbox-conf CONF
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 import { findChromium, loadPuppeteer, openPage, skip } from './browser.mjs';
 
@@ -20,6 +20,7 @@ const { values: args } = parseArgs({
     tool: { type: 'string' }, 'dosbox-conf': { type: 'string' } },
 });
 const TZ = 'Europe/Berlin';
+const sfxtool = resolve(args.tool);
 
 const chromium = findChromium();
 if (!chromium) skip('chromium is not installed (or set SFX_CHROMIUM)');
@@ -32,7 +33,7 @@ process.on('exit', () => rmSync(work, { recursive: true, force: true }));
 
 // The native tool in dir, in the page's time zone.
 function tool(dir, ...toolArgs) {
-  const run = spawnSync(args.tool, toolArgs, { cwd: dir, env: { ...process.env, TZ }, encoding: 'utf8' });
+  const run = spawnSync(sfxtool, toolArgs, { cwd: dir, env: { ...process.env, TZ }, encoding: 'utf8' });
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 function toolOk(dir, ...toolArgs) {
@@ -82,7 +83,7 @@ const groups = {
     cases.push({ file: 'PLAIN.ARC', options: ['--archive-only'] });
     for (const { file, options } of cases) {
       toolOk(work, 'create', '-q', ...options, '--comment', '╔══╗ Grüße ░▒▓ ½ ß\n║ok║',
-        '--member-comment', 'TEXT.TXT=Zeile ☺ eins', file, ...names);
+        '--member-comment', 'TEXT.TXT=Zeile é eins Σ ¥', file, ...names);
       await openInPage(session, join(work, file));
       const listing = tool(work, 'list', '--json', file);
       assert.equal(await session.text('#listing-json'), listing.stdout, file);
@@ -137,7 +138,7 @@ const groups = {
     for (const { file, status, damaged, events } of cases) {
       await openInPage(session, join(work, file));
       await session.finish(() => session.page.click('#test-button'));
-      const native = tool(work, 'test', '-q', file);
+      const native = tool(work, 'test', file);
       assert.equal(native.status, status);
       const result = await session.page.$eval('#test-result', (node) => ({
         status: node.dataset.status, text: node.querySelector('pre').textContent }));
@@ -186,10 +187,11 @@ const groups = {
       await session.finish(() => session.page.click('#make-button'));
       const made = await session.download(() => session.page.click('#make-download'), { request: false });
       assert.equal(made.name, 'SETUP.EXE');
+      // The tool given the files by their names, as the page is.
       const dir = join(work, platform);
-      mkdirSync(dir);
+      cpSync(join(work, 'in'), dir, { recursive: true, preserveTimestamps: true });
       const native = toolOk(dir, 'create', '--for', platform, `-${level}`,
-        ...(comment === null ? [] : ['--comment', comment]), 'SETUP.EXE', ...names);
+        ...(comment === null ? [] : ['--comment', comment]), 'SETUP.EXE', ...names.map((name) => basename(name)));
       assert.equal(await session.text('#make-result'), (native.stdout + native.stderr).trim(), `${platform}: the notices`);
       assert.ok(made.bytes.equals(readFileSync(join(dir, 'SETUP.EXE'))), `${platform}: SETUP.EXE is not create's`);
       writeFileSync(join(dir, 'PAGE.EXE'), made.bytes);
