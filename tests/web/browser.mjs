@@ -99,11 +99,15 @@ export async function openPage({ puppeteer, chromium, pagePath, origin, tz }) {
     waiting.shift()?.(done);
   });
 
-  await page.goto(url);
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
+  const load = async () => {
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
+  };
+  await load();
 
   return {
     page,
+    reload: load,
     // Runs action and waits for the page to finish the request it starts.
     async finish(action) {
       const before = Number(await page.$eval('body', (body) => body.dataset.finished || 0));

@@ -102,6 +102,8 @@ const groups = {
     for (const method of ['best', '8', '11']) {
       const file = `U${method}.EXE`;
       toolOk(work, 'create', '-q', '--for', 'linux', '-m', method, file, ...names);
+      // Chromium holds back a tab's downloads after ten: each archive has a fresh page.
+      await session.reload();
       await openInPage(session, join(work, file));
       const listing = JSON.parse(await session.text('#listing-json'));
       for (const [index, member] of listing.members.entries()) {
