@@ -1,35 +1,47 @@
 // Method-11 expansion in the page against the native sfxtool test on the same file, and the page's
 // size on disk and gzip'ed. A benchmark, not a test: it prints the numbers.
-// usage: node page_bench.mjs --page build/web/index.html --tool build/sfxtool [--megabytes N] [--runs N]
+// usage: node page_bench.mjs --page build/web/index.html --tool build/sfxtool [--input FILE]
+//                            [--megabytes N] [--runs N]
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 import { findChromium, loadPuppeteer, openPage } from '../../tests/web/browser.mjs';
 
 const { values: args } = parseArgs({
-  options: { page: { type: 'string' }, tool: { type: 'string' }, megabytes: { type: 'string', default: '28' },
+  options: { page: { type: 'string' }, tool: { type: 'string' }, input: { type: 'string' }, megabytes: { type: 'string', default: '28' },
     runs: { type: 'string', default: '5' } },
 });
 const runs = Number(args.runs);
+const sfxtool = resolve(args.tool);
 const work = mkdtempSync(join(tmpdir(), 'sfx-web-bench-'));
 
-// Text with the repeats and the spread of real files: words drawn from a fixed list by a fixed
-// sequence, with numbers between them.
-const words = 'the of and archive member packed expanded window code tree length distance table block byte'.split(' ');
-let seed = 7;
-const next = () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 8;
-const parts = [];
-let size = 0;
-while (size < Number(args.megabytes) * 1e6) {
-  const line = `${words[next() % words.length]} ${words[next() % words.length]} ${next() % 10000}\r\n`;
-  parts.push(line);
-  size += line.length;
+// The input: --input FILE (bench/make_corpora.sh's text.bin, say), or else the system's C and C++
+// headers one after another in the order of their paths; either cut to the largest member.
+const largestMember = 30081023;
+function headers(limit) {
+  const parts = [];
+  let size = 0;
+  const walk = (dir) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+      if (size >= limit) return;
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (entry.isFile()) {
+        const bytes = readFileSync(path);
+        parts.push(bytes);
+        size += bytes.length;
+      }
+    }
+  };
+  walk('/usr/include');
+  return Buffer.concat(parts).subarray(0, limit);
 }
-writeFileSync(join(work, 'LARGE.TXT'), parts.join(''));
-const create = spawnSync(args.tool, ['create', '-q', '--for', 'dos', '-m', '11', 'BENCH.EXE', 'LARGE.TXT'], { cwd: work });
+const input = args.input ? readFileSync(args.input).subarray(0, largestMember) : headers(Number(args.megabytes) * 1e6);
+writeFileSync(join(work, 'LARGE.TXT'), input);
+const create = spawnSync(sfxtool, ['create', '-q', '--for', 'dos', '-m', '11', 'BENCH.EXE', 'LARGE.TXT'], { cwd: work });
 if (create.status !== 0) throw new Error(String(create.stderr));
 const expanded = statSync(join(work, 'LARGE.TXT')).size;
 
@@ -38,7 +50,7 @@ function best(times) { return Math.min(...times); }
 const nativeTimes = [];
 for (let i = 0; i < runs; i++) {
   const start = process.hrtime.bigint();
-  const run = spawnSync(args.tool, ['test', '-q', 'BENCH.EXE'], { cwd: work });
+  const run = spawnSync(sfxtool, ['test', '-q', 'BENCH.EXE'], { cwd: work });
   nativeTimes.push(Number(process.hrtime.bigint() - start) / 1e9);
   if (run.status !== 0) throw new Error(String(run.stdout));
 }

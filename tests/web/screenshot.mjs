@@ -4,7 +4,7 @@
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 import { findChromium, loadPuppeteer, openPage } from './browser.mjs';
 
@@ -24,7 +24,7 @@ for (const [name, bytes] of Object.entries(files)) {
   time += 3600 * 30;
 }
 const comment = '╔════════════════════════════╗\n║  The Demo, version 1.2     ║\n║  ░▒▓ unpack and enjoy ▓▒░  ║\n╚════════════════════════════╝';
-const create = spawnSync(args.tool, ['create', '-q', '--for', 'dos', '--comment', comment,
+const create = spawnSync(resolve(args.tool), ['create', '-q', '--for', 'dos', '--comment', comment,
   '--member-comment', 'README.TXT=Read me first', 'DEMO1.EXE', ...Object.keys(files)],
 { cwd: work, env: { ...process.env, TZ: 'UTC' }, encoding: 'utf8' });
 if (create.status !== 0) throw new Error(create.stderr);
