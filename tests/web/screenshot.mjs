@@ -32,11 +32,12 @@ if (create.status !== 0) throw new Error(create.stderr);
 const session = await openPage({ puppeteer: loadPuppeteer(), chromium: findChromium(), pagePath: args.page,
   origin: 'file', tz: 'UTC' });
 try {
-  await session.page.setViewport({ width: 900, height: 900 });
+  await session.page.setViewport({ width: 1000, height: 900 });
   await session.finish(async () => (await session.page.$('#open-file')).uploadFile(join(work, 'DEMO1.EXE')));
   await session.finish(() => session.page.click('#test-button'));
-  const section = await session.page.$('main > section');
-  await section.screenshot({ path: args.out });
+  // From the top of the page to the end of the opened file's section.
+  const bottom = await session.page.$eval('main > section', (section) => section.getBoundingClientRect().bottom);
+  await session.page.screenshot({ path: args.out, clip: { x: 0, y: 0, width: 1000, height: Math.ceil(bottom) + 16 } });
 } finally {
   await session.close();
   rmSync(work, { recursive: true, force: true });
