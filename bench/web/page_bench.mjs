@@ -58,6 +58,7 @@ for (let i = 0; i < runs; i++) {
 const session = await openPage({ puppeteer: loadPuppeteer(), chromium: findChromium(), pagePath: args.page,
   origin: 'file', tz: 'UTC' });
 const pageTimes = [];
+const unpackTimes = [];
 try {
   await session.finish(async () => (await session.page.$('#open-file')).uploadFile(join(work, 'BENCH.EXE')));
   for (let i = 0; i < runs; i++) {
@@ -66,6 +67,15 @@ try {
     pageTimes.push(Number(process.hrtime.bigint() - start) / 1e9);
     const status = await session.page.$eval('#test-result', (node) => node.dataset.status);
     if (status !== '0') throw new Error(`the page's test failed: ${await session.text('#test-result')}`);
+  }
+  // The member expanded once and handed to the browser as a download.
+  for (let i = 0; i < runs; i++) {
+    await session.reload();
+    await session.finish(async () => (await session.page.$('#open-file')).uploadFile(join(work, 'BENCH.EXE')));
+    const start = process.hrtime.bigint();
+    const got = await session.download(() => session.page.click('#members tr[data-index="0"] button'));
+    unpackTimes.push(Number(process.hrtime.bigint() - start) / 1e9);
+    if (got.bytes.length !== expanded) throw new Error('the page unpacked the member wrong');
   }
 } finally {
   await session.close();
@@ -77,6 +87,8 @@ console.log(`method 11, ${expanded} bytes expanded, best of ${runs}:`);
 console.log(`  native sfxtool test  ${best(nativeTimes).toFixed(3)} s  ${mb(best(nativeTimes))} MB/s`);
 console.log(`  page's test          ${best(pageTimes).toFixed(3)} s  ${mb(best(pageTimes))} MB/s` +
   `  (${(best(nativeTimes) / best(pageTimes) * 100).toFixed(0)}% of native)`);
+console.log(`  page's unpack        ${best(unpackTimes).toFixed(3)} s  ${mb(best(unpackTimes))} MB/s` +
+  `  (${(best(nativeTimes) / best(unpackTimes) * 100).toFixed(0)}% of native; one member, downloaded)`);
 
 const pageDir = dirname(args.page);
 const html = readFileSync(args.page);
