@@ -11,7 +11,7 @@
 //   --out     the folder to write index.html and licenses/ to
 import { build } from 'esbuild';
 import { deflateSync } from 'fflate';
-import { mkdirSync, readFileSync, writeFileSync, copyFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -69,11 +69,25 @@ const licences = [
   { name: 'Emscripten, its runtime and system libraries', file: 'emscripten.txt',
     source: '/usr/share/doc/emscripten/copyright' },
 ];
-for (const licence of licences) copyFileSync(licence.source, join(args.out, 'licenses', licence.file));
+for (const licence of licences) {
+  if (!existsSync(licence.source)) {
+    console.error(`build.mjs: ${licence.source}, the licence of ${licence.name}, is missing`);
+    process.exit(1);
+  }
+  copyFileSync(licence.source, join(args.out, 'licenses', licence.file));
+}
 writeFileSync(join(args.out, 'licenses/index.html'), `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
 <title>Licences</title></head><body><h1>Licences of the code in the page</h1><ul>
 ${licences.map((l) => `<li><a href="${l.file}">${l.name}</a></li>`).join('\n')}
 </ul><p><a href="../index.html">Back to the page</a></p></body></html>
 `);
-console.log(`build.mjs: ${join(args.out, 'index.html')}: ${Buffer.byteLength(html)} bytes`);
+// The page is meant to be carried around and put anywhere: with its licences it stays within 1 MB.
+const limit = 1000000;
+const licenceBytes = readdirSync(join(args.out, 'licenses')).reduce((sum, name) => sum + statSync(join(args.out, 'licenses', name)).size, 0);
+const total = Buffer.byteLength(html) + licenceBytes;
+console.log(`build.mjs: ${join(args.out, 'index.html')}: ${Buffer.byteLength(html)} bytes, ${total} with its licences`);
+if (total > limit) {
+  console.error(`build.mjs: the page and its licences take ${total} bytes, more than ${limit}`);
+  process.exit(1);
+}
