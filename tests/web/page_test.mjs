@@ -84,6 +84,21 @@ const groups = {
     for (const { file, options } of cases) {
       toolOk(work, 'create', '-q', ...options, '--comment', '╔══╗ Grüße ░▒▓ ½ ß\n║ok║',
         '--member-comment', 'TEXT.TXT=Zeile é eins Σ ¥', file, ...names);
+    }
+    // The plain archive behind a DOS program that is not ours (a bare 512-byte MZ image) and behind
+    // bytes that are no program, where only a scan finds it.
+    const plain = readFileSync(join(work, 'PLAIN.ARC'));
+    const dosProgram = Buffer.alloc(512);
+    dosProgram.write('MZ');
+    dosProgram.writeUInt16LE(1, 4);
+    dosProgram.writeUInt16LE(32, 8);
+    writeFileSync(join(work, 'DOSPROG.EXE'), Buffer.concat([dosProgram, plain]));
+    writeFileSync(join(work, 'LEADING.BIN'), Buffer.concat([Buffer.from('no program here\r\n'.repeat(20)), plain]));
+    cases.push({ file: 'DOSPROG.EXE' }, { file: 'LEADING.BIN' });
+    const kindWords = { 'self-extracting': /one of ours/, 'dos-executable': /DOS program/, archive: /plain archive/,
+      'found-by-header': /scanning/ };
+    const kindsSeen = new Set();
+    for (const { file } of cases) {
       await openInPage(session, join(work, file));
       const listing = tool(work, 'list', '--json', file);
       assert.equal(await session.text('#listing-json'), listing.stdout, file);
@@ -91,9 +106,11 @@ const groups = {
       assert.equal(await session.page.$$eval('#members tbody tr[data-index]', (rows) => rows.length), json.members.length);
       assert.equal(await session.text('#archive-comment'), json.comment, `${file}: the comment`);
       const kind = await session.text('#archive-kind');
-      assert.ok(json.kind === 'archive' ? /plain archive/.test(kind) : kind.includes(String(json.archiveOffset)),
-        `${file}: ${kind}`);
+      assert.match(kind, kindWords[json.kind], file);
+      if (json.kind !== 'archive') assert.ok(kind.includes(`offset ${json.archiveOffset} `), `${file}: ${kind}`);
+      kindsSeen.add(json.kind);
     }
+    assert.deepEqual([...kindsSeen].sort(), Object.keys(kindWords).sort());
   },
 
   async Unpacking(session) {
