@@ -217,6 +217,14 @@ const groups = {
       toolOk(dir, 'test', 'PAGE.EXE');
       if (platform === 'dos') runUnderDosbox(made.bytes, inputs);
     }
+    // What the tool refuses, the page refuses in its words, and offers nothing to download.
+    await session.page.$eval('#make-comment', (box) => { box.value = 'no ☺ in code page 437'; });
+    await session.finish(() => session.page.click('#make-button'));
+    const refused = tool(join(work, 'linux'), 'create', '--for', 'linux', '--comment', 'no ☺ in code page 437', 'NO.EXE',
+      ...names.map((name) => basename(name)));
+    assert.equal(refused.status, 2);
+    assert.equal(await session.text('#make-result'), (refused.stdout + refused.stderr).trim());
+    assert.equal(await session.page.$eval('#make-download', (link) => link.hidden), true);
   },
 };
 
