@@ -27,14 +27,11 @@ bool ArchiveCheck::AllGood() const {
   return true;
 }
 
-ArchiveCheck CheckArchive(const ArchiveFile& file, ProgressLine& progress, const std::string& label) {
-  struct Shown {
-    ProgressLine& line;
-    const std::string& label;
-  } shown{progress, label};
-  sfx_callbacks callbacks = {&shown, nullptr, nullptr, [](void* context, uint64_t read, uint64_t size) {
-                               auto* to = static_cast<Shown*>(context);
-                               to->line.ShowShare(to->label, read, size);
+ArchiveCheck CheckArchive(const ArchiveFile& file, const CheckProgress& progress) {
+  sfx_callbacks callbacks = {const_cast<CheckProgress*>(&progress), nullptr, nullptr,
+                             [](void* context, uint64_t read, uint64_t size) {
+                               const auto& tell = *static_cast<const CheckProgress*>(context);
+                               if (tell) tell(read, size);
                              }};
   std::vector<int> codes(sfx_member_count(file.handle()));
   sfx_set_callbacks(file.handle(), &callbacks);
@@ -45,7 +42,7 @@ ArchiveCheck CheckArchive(const ArchiveFile& file, ProgressLine& progress, const
   ArchiveCheck check;
   const std::vector<struct sfx_member_info> members = Members(file);
   for (size_t i = 0; i < members.size(); ++i) {
-    MemberOutcome outcome{members[i].name_utf8, std::nullopt};
+    MemberOutcome outcome{members[i].name_utf8, codes[i], std::nullopt};
     if (codes[i] != SFX_OK) outcome.failure = FailureOf(file, i, members[i], codes[i]);
     check.members.push_back(std::move(outcome));
   }

@@ -2,17 +2,19 @@
 // through the library, and its CRC checked: the work of test, and of scan --test.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive_file.h"
-#include "progress_line.h"
 
 namespace sfx {
 
 struct MemberOutcome {
   std::string name;                    // the stored name, UTF-8
+  int code;                            // the walk's code for it, SFX_OK when it is good
   std::optional<std::string> failure;  // why the member failed, UTF-8; nullopt when it is good
 };
 
@@ -22,8 +24,11 @@ struct ArchiveCheck {
   bool AllGood() const;
 };
 
-// Shows how far the walk has read on progress, under label. Throws std::bad_alloc when the walk
-// gets no memory.
-ArchiveCheck CheckArchive(const ArchiveFile& file, ProgressLine& progress, const std::string& label);
+// How far the walk has read of the archive: bytes read, the archive's size.
+using CheckProgress = std::function<void(uint64_t read, uint64_t size)>;
+
+// Tells progress (when set) how far the walk has read. Throws std::bad_alloc when the walk gets no
+// memory.
+ArchiveCheck CheckArchive(const ArchiveFile& file, const CheckProgress& progress);
 
 }  // namespace sfx

@@ -8,7 +8,6 @@
 #include "pack/pack_error.h"
 #include "pack/self_extracting.h"
 #include "pack/stub_image.h"
-#include "progress_line.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -74,10 +73,7 @@ std::optional<ProbedArchive> ProbeFile(const std::string& path, bool test) {
   // A stub as installed: the program half alone, with nothing behind it.
   if (located.kind == ArchiveKind::kTagged && located.offset == bytes.size()) return std::nullopt;
   ProbedArchive probed{OpenArchiveFile(path, bytes), std::nullopt};
-  if (test) {
-    ProgressLine none(false);
-    probed.check = CheckArchive(probed.file, none, "");
-  }
+  if (test) probed.check = CheckArchive(probed.file, nullptr);
   return probed;
 }
 

@@ -1,12 +1,11 @@
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "archive_file.h"
 #include "commands.h"
-#include "member_check.h"
 #include "options.h"
 #include "progress_line.h"
+#include "test_report.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -35,24 +34,16 @@ int RunTest(std::span<const std::string> args) {
   }
   ArchiveFile file = ReadArchiveFile(parsed.operands[0]);
 
-  ArchiveCheck check;
+  TestReport report;
   {
     ProgressLine progress(!parsed.Has("quiet"));
-    check = CheckArchive(file, progress, "sfxtool: testing " + file.path);
+    const std::string label = "sfxtool: testing " + file.path;
+    report = TestArchive(file, [&](uint64_t read, uint64_t size) { progress.ShowShare(label, read, size); });
   }
-  for (const MemberOutcome& member : check.members) {
-    if (member.failure) {
-      std::printf("FAILED  %s: %s\n", member.name.c_str(), member.failure->c_str());
-    } else {
-      std::printf("ok      %s\n", member.name.c_str());
-    }
-  }
+  std::fputs(report.out.c_str(), stdout);
   std::fflush(stdout);
-  const std::vector<std::string> damage = DamageReports(file);
-  for (const std::string& report : damage) {
-    std::fprintf(stderr, "sfxtool: %s: %s\n", file.path.c_str(), report.c_str());
-  }
-  return check.AllGood() && damage.empty() ? kExitSuccess : kExitDamaged;
+  std::fputs(report.err.c_str(), stderr);
+  return report.status;
 }
 
 }  // namespace sfx

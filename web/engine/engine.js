@@ -124,33 +124,23 @@ export async function loadEngine({ createSfxModule, wasmBinary }) {
       return runTool(file, ['list', '--json', file.name]);
     },
 
+    // The tool's own test, in one walk: its text and status, and what it found member by member.
     async test(file, onProgress) {
-      const { status, stdout, stderr } = await runTool(file, ['test', file.name]);
-      const module = await instance({ engineProgress: (done, total) => onProgress && onProgress(done, total) });
-      const { handle } = open(module, file);
       const members = [];
       const damage = [];
-      if (handle) {
-        const count = module._sfx_member_count(handle);
-        const codes = module._malloc(4 * Math.max(count, 1));
-        module._engine_test(handle, codes);
-        for (let index = 0; index < count; ++index) {
-          const code = module.HEAP32[(codes >> 2) + index];
-          const { name } = memberInfo(module, handle, index);
-          members.push({ index, name, ok: code === 0, code, message: failureText(module, handle, index, code) });
-        }
-        module._free(codes);
-        for (let index = 0; index < module._sfx_damage_count(handle); ++index) {
-          damage.push({
-            type: module._engine_damage_type(handle, index),
-            offset: module._engine_damage_offset(handle, index),
-            skipped: module._engine_damage_skipped(handle, index),
-            text: module.UTF8ToString(module._engine_damage_text(handle, index)),
-          });
-        }
-        module._sfx_close(handle);
-      }
-      return { status, stdout, stderr, members, damage };
+      const told = {};
+      const module = await instance({
+        engineProgress: (done, total) => onProgress && onProgress(done, total),
+        engineMember: (index, name, code, message) => members.push({ index, name, ok: code === 0, code, message }),
+        engineDamage: (type, offset, skipped, text) => damage.push({ type, offset, skipped, text }),
+        engineTestText: (stdout, stderr) => Object.assign(told, { stdout, stderr }),
+      });
+      mount(module, file);
+      const name = cString(module, file.name);
+      const status = module._engine_test_file(name);
+      module._free(name);
+      if (status < 0) return { ...(await runTool(file, ['test', file.name])), members: [], damage: [] };
+      return { status, stdout: told.stdout, stderr: told.stderr, members, damage };
     },
 
     async extractMember(file, index, onChunk) {

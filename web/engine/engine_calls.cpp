@@ -10,6 +10,7 @@
 
 #include "open_archive.h"
 #include "sfx.h"
+#include "test_report.h"
 
 namespace {
 
@@ -20,6 +21,19 @@ EM_JS(void, TellProgress, (double bytesRead, double totalBytes), {
 // Hands a piece of a member's expanded bytes over; nonzero when the script refused it.
 EM_JS(int, HandOverChunk, (const void* data, size_t size), {
   return Module["engineChunk"](data, size) === false ? 1 : 0;
+});
+
+// sfxtool test's findings, handed over as they are made.
+EM_JS(void, TellMember, (size_t index, const char* name, int code, const char* failure), {
+  Module["engineMember"](index, UTF8ToString(name), code, failure ? UTF8ToString(failure) : "");
+});
+
+EM_JS(void, TellDamage, (int type, double offset, double skipped, const char* text), {
+  Module["engineDamage"](type, offset, skipped, UTF8ToString(text));
+});
+
+EM_JS(void, TellTestText, (const char* out, const char* err), {
+  Module["engineTestText"](UTF8ToString(out), UTF8ToString(err));
 });
 
 constexpr size_t kReadBlock = 1 << 20;
@@ -65,15 +79,37 @@ EMSCRIPTEN_KEEPALIVE sfx_archive* engine_open(const char* path, int* code) {
   return archive;
 }
 
-// Every member in one walk; codes gets one code per member.
-EMSCRIPTEN_KEEPALIVE int engine_test(sfx_archive* archive, int* codes) { return sfx_test(archive, codes); }
+// sfxtool test on the file at path (as the command names it), in one walk: its text, each member's
+// outcome and the damage met, told through the module as they come, and its exit status; -1 when
+// the file cannot be read as an archive, which the tool itself then reports in its own words.
+EMSCRIPTEN_KEEPALIVE int engine_test_file(const char* path) {
+  try {
+    const sfx::ArchiveFile file = sfx::ReadArchiveFile(path);
+    const sfx::TestReport report = sfx::TestArchive(file, [](uint64_t read, uint64_t size) {
+      TellProgress(static_cast<double>(read), static_cast<double>(size));
+    });
+    for (size_t i = 0; i < report.check.members.size(); ++i) {
+      const sfx::MemberOutcome& member = report.check.members[i];
+      TellMember(i, member.name.c_str(), member.code, member.failure ? member.failure->c_str() : nullptr);
+    }
+    for (size_t i = 0; i < sfx_damage_count(file.handle()); ++i) {
+      sfx_damage damage;
+      sfx_damage_get(file.handle(), i, &damage);
+      TellDamage(damage.type, static_cast<double>(damage.offset), static_cast<double>(damage.skipped), damage.text);
+    }
+    TellTestText(report.out.c_str(), report.err.c_str());
+    return report.status;
+  } catch (...) {
+    return -1;
+  }
+}
 
 // Member index's expanded bytes, handed over piece by piece.
 EMSCRIPTEN_KEEPALIVE int engine_extract(sfx_archive* archive, size_t index) {
   return sfx_member_extract(archive, index, Chunk, nullptr);
 }
 
-// The fields of sfx_member_info and sfx_damage the script reads, one call each: a struct's layout
+// The fields of sfx_member_info the script reads, one call each: a struct's layout
 // stays the C++ side's business.
 EMSCRIPTEN_KEEPALIVE const char* engine_member_name(sfx_archive* archive, size_t index) {
   struct sfx_member_info info;
@@ -88,26 +124,6 @@ EMSCRIPTEN_KEEPALIVE int engine_member_dos_date(sfx_archive* archive, size_t ind
 EMSCRIPTEN_KEEPALIVE int engine_member_dos_time(sfx_archive* archive, size_t index) {
   struct sfx_member_info info;
   return sfx_member_info(archive, index, &info) == SFX_OK ? info.dos_time : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE int engine_damage_type(sfx_archive* archive, size_t index) {
-  sfx_damage damage;
-  return sfx_damage_get(archive, index, &damage) == SFX_OK ? damage.type : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE double engine_damage_offset(sfx_archive* archive, size_t index) {
-  sfx_damage damage;
-  return sfx_damage_get(archive, index, &damage) == SFX_OK ? static_cast<double>(damage.offset) : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE double engine_damage_skipped(sfx_archive* archive, size_t index) {
-  sfx_damage damage;
-  return sfx_damage_get(archive, index, &damage) == SFX_OK ? static_cast<double>(damage.skipped) : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE const char* engine_damage_text(sfx_archive* archive, size_t index) {
-  sfx_damage damage;
-  return sfx_damage_get(archive, index, &damage) == SFX_OK ? damage.text : nullptr;
 }
 
 }  // extern "C"
