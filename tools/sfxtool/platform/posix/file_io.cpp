@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -49,16 +50,20 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modifie
   if (fstat(file.Get(), &info) != 0) FailWithErrno(path);
   if (!S_ISREG(info.st_mode)) throw ToolError(path, "not a regular file");
   if (modified) *modified = info.st_mtime;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(info.st_size));
-  uint8_t buffer[65536];
+  // Read straight into place in large blocks: a file the web page's engine reads is a browser's
+  // File, where every read is a round trip to the browser, and natively this saves a copy.
+  constexpr size_t kBlock = size_t{1} << 20;
+  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+  size_t done = 0;
   for (;;) {
-    ssize_t got = read(file.Get(), buffer, sizeof buffer);
+    if (done == bytes.size()) bytes.resize(done + kBlock);  // the file grew while it was read
+    ssize_t got = read(file.Get(), bytes.data() + done, std::min(kBlock, bytes.size() - done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) FailWithErrno(path);
     if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
+    done += static_cast<size_t>(got);
   }
+  bytes.resize(done);
   return bytes;
 }
 
