@@ -13,8 +13,7 @@ const { loadEngine } = await import(pathToFileURL(enginePath));
 const createSfxModule = createRequire(import.meta.url)(modulePath);
 const wasmBinary = fs.readFileSync(modulePath.replace(/\.js$/, '.wasm'));
 
-// The module runs here as in a worker (WORKERFS mounts only there), its files Files as the worker
-// sees them, read through the synchronous reader a worker has and Node lacks.
+// The module runs here as in a worker, its files Files as the worker sees them.
 globalThis.importScripts = () => {};
 // Every instance adds its own handlers to the process.
 process.setMaxListeners(0);
@@ -26,18 +25,10 @@ class MemoryFile {
     this.lastModified = lastModified;
     this.lastModifiedDate = new Date(lastModified);
   }
-  slice(start, end) {
-    return new MemoryFile(this.name, this.bytes.subarray(start, end));
-  }
   async arrayBuffer() {
     return new Uint8Array(this.bytes).buffer;
   }
 }
-globalThis.FileReaderSync = class {
-  readAsArrayBuffer(file) {
-    return new Uint8Array(file.bytes).buffer;
-  }
-};
 
 const engine = await loadEngine({ createSfxModule, wasmBinary });
 const stubs = {

@@ -1,8 +1,10 @@
 // The engine a page's worker runs sfxtool's commands with: the tool's own code compiled to
 // WebAssembly (sfx_engine.js, whose createSfxModule the caller hands in with the module's bytes).
 // Every command runs in a fresh instance of the module, since the tool's runtime ends with its main;
-// the compiled module is kept, so that an instance costs little. An opened file is mounted read-only
-// (WORKERFS) and read in blocks straight into the library's handle.
+// the compiled module is kept, so that an instance costs little. The file the commands work on is
+// read from the browser once and kept, as the last one only: a browser reads a File at a few hundred
+// MB/s, slower than the module expands it, and the page runs several commands on the same file. Each
+// instance is handed those bytes as its file without a copy; the tool reads them into its memory.
 
 const kInputFolder = '/input';
 const kWorkFolder = '/work';
@@ -42,16 +44,25 @@ export async function loadEngine({ createSfxModule, wasmBinary }) {
     return module;
   }
 
-  function mount(module, file) {
+  let kept = { file: null, bytes: null };
+  async function bytesOf(file) {
+    if (kept.file !== file) kept = { file, bytes: new Uint8Array(await file.arrayBuffer()) };
+    return kept.bytes;
+  }
+
+  async function mount(module, file) {
+    const bytes = await bytesOf(file);
+    const path = `${kInputFolder}/${file.name}`;
     module.FS.mkdir(kInputFolder);
-    module.FS.mount(module.WORKERFS, { files: [file] }, kInputFolder);
+    module.FS.writeFile(path, bytes, { canOwn: true });
+    if (file.lastModified !== undefined) module.FS.utime(path, file.lastModified, file.lastModified);
     module.FS.chdir(kInputFolder);
   }
 
   // sfxtool itself on the file, run where the file lies.
   async function runTool(file, args) {
     const module = await instance();
-    mount(module, file);
+    await mount(module, file);
     const status = module.callMain(args);
     return { status, ...module.output() };
   }
@@ -65,8 +76,8 @@ export async function loadEngine({ createSfxModule, wasmBinary }) {
 
   // The library's handle on the mounted file; null, with the code and the library's words, when it
   // holds no archive or cannot be read.
-  function open(module, file) {
-    mount(module, file);
+  async function open(module, file) {
+    await mount(module, file);
     const path = cString(module, `${kInputFolder}/${file.name}`);
     const codeCell = module._malloc(4);
     const handle = module._engine_open(path, codeCell);
@@ -135,7 +146,7 @@ export async function loadEngine({ createSfxModule, wasmBinary }) {
         engineDamage: (type, offset, skipped, text) => damage.push({ type, offset, skipped, text }),
         engineTestText: (stdout, stderr) => Object.assign(told, { stdout, stderr }),
       });
-      mount(module, file);
+      await mount(module, file);
       const name = cString(module, file.name);
       const status = module._engine_test_file(name);
       module._free(name);
@@ -145,7 +156,7 @@ export async function loadEngine({ createSfxModule, wasmBinary }) {
 
     async extractMember(file, index, onChunk) {
       const holder = await extractingInstance(onChunk);
-      const { handle, code, message } = open(holder.module, file);
+      const { handle, code, message } = await open(holder.module, file);
       if (!handle) return { ok: false, code, message, name: '', dosDate: 0, dosTime: 0 };
       const result = expand(holder, handle, index);
       holder.module._sfx_close(handle);
@@ -154,7 +165,7 @@ export async function loadEngine({ createSfxModule, wasmBinary }) {
 
     async extractAll(file, { onMember, onChunk, onMemberEnd }) {
       const holder = await extractingInstance((chunk) => onChunk && onChunk(chunk));
-      const { handle } = open(holder.module, file);
+      const { handle } = await open(holder.module, file);
       if (!handle) return { status: 2, members: [] };
       const members = [];
       const count = holder.module._sfx_member_count(handle);
