@@ -1,6 +1,6 @@
 #!/bin/sh
 # The npm package, installed from its tarball into a prefix of its own without the network:
-# sfxtool-wasm list|test|extract|create against the native sfxtool on the same files, the output
+# sfxtool-wasm list|test|extract|create|scan against the native sfxtool on the same files, the output
 # and the exit status equal, and the files each makes or extracts the same.
 # usage: node_command_test.sh TARBALL SFXTOOL WORK_DIR
 set -u
@@ -63,6 +63,8 @@ compare test damaged.exe
 compare extract -d x damaged.exe
 compare extract -n -d out dos.exe
 compare extract -o -d out dos.exe
+compare scan .
+compare scan --test --json .
 compare --version
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

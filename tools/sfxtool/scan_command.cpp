@@ -138,8 +138,7 @@ class Scan {
   Scan(const ScanSettings& settings, unsigned jobs) : settings_(settings), jobs_(jobs) {}
 
   int Run(std::span<const std::string> paths, const WalkOptions& walkOptions, bool quiet) {
-    std::vector<std::thread> threads;
-    threads.push_back(StartWorkerThread([&] {
+    auto walk = [&] {
       WalkFiles(
           paths, walkOptions, [&](const std::string& path) { Add(path, std::nullopt); },
           [&](const ToolError& error) {
@@ -152,7 +151,15 @@ class Scan {
       walked_ = true;
       work_.notify_all();
       done_.notify_all();
-    }));
+    };
+    // Where the system runs no thread beside the main one, the same steps one after the other.
+    if (!WorkerThreadsRun()) {
+      walk();
+      Work();
+      return Print(quiet);
+    }
+    std::vector<std::thread> threads;
+    threads.push_back(StartWorkerThread(walk));
     for (unsigned i = 0; i < jobs_; ++i) threads.push_back(StartWorkerThread([this] { Work(); }));
     int status = Print(quiet);
     for (std::thread& thread : threads) thread.join();
