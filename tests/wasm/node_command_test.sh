@@ -63,6 +63,7 @@ compare test damaged.exe
 compare extract -d x damaged.exe
 compare extract -n -d out dos.exe
 compare extract -o -d out dos.exe
+compare extract -d "$(printf 'D%.0s' $(seq 300))" dos.exe
 compare scan .
 compare scan --test --json .
 compare --version

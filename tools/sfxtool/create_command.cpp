@@ -151,7 +151,7 @@ std::vector<std::string> FilesBelow(const std::string& directory) {
   for (; !error && walk != end; walk.increment(error)) {
     if (walk->is_regular_file(error)) files.push_back(Utf8Of(walk->path()));
   }
-  if (error) throw ToolError(directory, error.message());
+  if (error) throw ToolError(directory, ErrorText(error));
   std::sort(files.begin(), files.end());
   return files;
 }

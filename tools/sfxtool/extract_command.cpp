@@ -169,7 +169,7 @@ class HeldOwnFile {
 void EnterDirectory(const std::string& directory) {
   std::error_code error;
   std::filesystem::create_directories(PathOf(directory), error);
-  if (error) throw ToolError(directory, error.message());
+  if (error) throw ToolError(directory, ErrorText(error));
   ChangeDirectory(directory);
 }
 

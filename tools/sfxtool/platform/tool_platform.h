@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,9 @@ std::string Utf8Of(const std::filesystem::path& path);
 std::string OwnExecutablePath();
 
 bool PathExists(const std::string& path);
+
+// The words for an error the C++ library reports, as the tool says them on this system.
+std::string ErrorText(const std::error_code& error);
 
 // What makes a file the same file under any of its paths: device and inode, or on Windows the
 // volume's serial number and the file's index.

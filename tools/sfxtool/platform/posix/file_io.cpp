@@ -11,13 +11,14 @@
 #include <utility>
 
 #include "platform/posix/interrupt_cleanup.h"
+#include "platform/posix/system_error_text.h"
 #include "tool_error.h"
 
 namespace sfx {
 namespace {
 
 [[noreturn]] void FailWithErrno(const std::string& path) {
-  throw ToolError(path, std::strerror(errno));
+  throw ToolError(path, SystemErrorText(errno));
 }
 
 class FileDescriptor {

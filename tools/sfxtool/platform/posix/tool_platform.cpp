@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/posix/system_error_text.h"
 #include "tool_error.h"
 
 namespace sfx {
@@ -25,6 +26,13 @@ const char* PathSeparators() { return "/"; }
 
 bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+std::string ErrorText(const std::error_code& error) {
+  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+    return SystemErrorText(error.value());
+  }
+  return error.message();
+}
+
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
@@ -32,7 +40,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }
 
 void ChangeDirectory(const std::string& path) {
-  if (chdir(path.c_str()) != 0) throw ToolError(path, std::strerror(errno));
+  if (chdir(path.c_str()) != 0) throw ToolError(path, SystemErrorText(errno));
 }
 
 namespace {
@@ -46,13 +54,13 @@ EntryType TypeOfMode(mode_t mode) {
 
 std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
   std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(path.c_str()), closedir);
-  if (!directory) throw ToolError(path, std::strerror(errno));
+  if (!directory) throw ToolError(path, SystemErrorText(errno));
   std::vector<DirectoryEntry> entries;
   for (;;) {
     errno = 0;
     dirent* entry = readdir(directory.get());
     if (entry == nullptr) {
-      if (errno != 0) throw ToolError(path, std::strerror(errno));
+      if (errno != 0) throw ToolError(path, SystemErrorText(errno));
       return entries;
     }
     std::string name = entry->d_name;
@@ -75,7 +83,7 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
 
 PathKind LookAt(const std::string& path) {
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0) throw ToolError(path, std::strerror(errno));
+  if (lstat(path.c_str(), &status) != 0) throw ToolError(path, SystemErrorText(errno));
   return {TypeOfMode(status.st_mode), static_cast<uint64_t>(status.st_dev)};
 }
 

@@ -32,6 +32,8 @@ std::string OwnExecutablePath() {
 
 const char* PathSeparators() { return "/\\:"; }
 
+std::string ErrorText(const std::error_code& error) { return error.message(); }
+
 bool PathExists(const std::string& path) {
   return GetFileAttributesW(WidePathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
