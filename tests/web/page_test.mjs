@@ -5,6 +5,7 @@
 //   Damage     the test's outcome is the tool's, the damaged member and the damage events are shown
 //   Refusal    a file that is no archive is refused in the tool's words
 //   Making     the page's SETUP.EXE is create's, byte for byte, and passes test; DOS's runs in DOSBox
+//   Largest    a member of the largest size a member can have is tested and unpacked whole
 // usage: node page_test.mjs --group GROUP --origin file|http --page INDEX.HTML --tool SFXTOOL
 //                           --dosbox-conf CONF
 import assert from 'node:assert/strict';
@@ -138,6 +139,24 @@ const groups = {
         assert.equal(entry.date, `${member.date} ${member.time}`, `${file}: ${entry.name}'s date in the ZIP`);
       }
     }
+  },
+
+  async Largest(session) {
+    // Text that repeats with a changing counter: it packs, and a misplaced block shows.
+    const largest = 30081023;
+    const bytes = Buffer.alloc(largest);
+    let filled = 0;
+    for (let line = 0; filled < largest; ++line) filled += bytes.write(`line ${line} of the largest member\n`, filled);
+    mkdirSync(join(work, 'big'));
+    writeFileSync(join(work, 'big', 'LARGEST.TXT'), bytes);
+    toolOk(work, 'create', '-q', '--for', 'dos', '-m', '11', 'LARGEST.EXE', join(work, 'big', 'LARGEST.TXT'));
+    await openInPage(session, join(work, 'LARGEST.EXE'));
+    assert.equal(await session.text('#listing-json'), tool(work, 'list', '--json', 'LARGEST.EXE').stdout);
+    await session.finish(() => session.page.click('#test-button'));
+    assert.equal(await session.page.$eval('#test-result', (node) => node.dataset.status), '0');
+    const got = await session.download(() => session.page.click('#members tr[data-index="0"] button'));
+    assert.equal(got.bytes.length, largest);
+    assert.ok(got.bytes.equals(bytes), 'the largest member as downloaded');
   },
 
   async Damage(session) {
