@@ -58,6 +58,7 @@ for (let i = 0; i < runs; i++) {
 const session = await openPage({ puppeteer: loadPuppeteer(), chromium: findChromium(), pagePath: args.page,
   origin: 'file', tz: 'UTC' });
 const pageTimes = [];
+const inPageTimes = [];
 const unpackTimes = [];
 try {
   await session.finish(async () => (await session.page.$('#open-file')).uploadFile(join(work, 'BENCH.EXE')));
@@ -65,6 +66,7 @@ try {
     const start = process.hrtime.bigint();
     await session.finish(() => session.page.click('#test-button'));
     pageTimes.push(Number(process.hrtime.bigint() - start) / 1e9);
+    inPageTimes.push(Number(await session.page.$eval('body', (body) => body.dataset.lastRequestMs)) / 1e3);
     const status = await session.page.$eval('#test-result', (node) => node.dataset.status);
     if (status !== '0') throw new Error(`the page's test failed: ${await session.text('#test-result')}`);
   }
@@ -87,6 +89,8 @@ console.log(`method 11, ${expanded} bytes expanded, best of ${runs}:`);
 console.log(`  native sfxtool test  ${best(nativeTimes).toFixed(3)} s  ${mb(best(nativeTimes))} MB/s`);
 console.log(`  page's test          ${best(pageTimes).toFixed(3)} s  ${mb(best(pageTimes))} MB/s` +
   `  (${(best(nativeTimes) / best(pageTimes) * 100).toFixed(0)}% of native)`);
+console.log(`  in the page          ${best(inPageTimes).toFixed(3)} s  ${mb(best(inPageTimes))} MB/s` +
+  `  (${(best(nativeTimes) / best(inPageTimes) * 100).toFixed(0)}% of native; the page's own clock, click to result shown)`);
 console.log(`  page's unpack        ${best(unpackTimes).toFixed(3)} s  ${mb(best(unpackTimes))} MB/s` +
   `  (${(best(nativeTimes) / best(unpackTimes) * 100).toFixed(0)}% of native; one member, downloaded)`);
 

@@ -39,12 +39,14 @@ const stubs = Object.fromEntries(Object.entries(SFX_EMBEDDED.stubs).map(([name, 
 const started = ask('start', { wasm, stubs }, null, [wasm.buffer, ...Object.values(stubs).map((b) => b.buffer)]);
 
 // Work is done one request at a time, and the buttons say so while it runs. The count of finished
-// requests on <body> lets a test from outside wait for the one it started.
+// requests on <body> lets a test from outside wait for the one it started, and the milliseconds the
+// last one took, from the click to its result shown, let a benchmark time the page alone.
 let busy = false;
 let finished = 0;
 async function run(work) {
   if (busy) return;
   busy = true;
+  const start = performance.now();
   const buttons = document.querySelectorAll('button');
   buttons.forEach((b) => { b.dataset.wasDisabled = b.disabled; b.disabled = true; });
   try {
@@ -56,6 +58,7 @@ async function run(work) {
     buttons.forEach((b) => { b.disabled = b.dataset.wasDisabled === 'true'; });
     busy = false;
     refreshMakeButton();
+    document.body.dataset.lastRequestMs = (performance.now() - start).toFixed(1);
     document.body.dataset.finished = ++finished;
   }
 }
