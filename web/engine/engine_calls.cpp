@@ -2,6 +2,7 @@
 // its members tested and expanded with the library's walk, what the walk meets told to the page's
 // script through the module (engineProgress, engineChunk).
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,10 +43,10 @@ constexpr size_t kReadBlock = 1 << 20;
 int ReadFileInto(const char* path, std::vector<uint8_t>& bytes) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
   if (!file) return SFX_E_READ;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return SFX_E_READ;
-  const long size = std::ftell(file.get());
-  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return SFX_E_READ;
-  if (static_cast<unsigned long>(size) > sfx::kLargestArchiveFile) return SFX_E_TOO_LARGE;
+  struct stat status;
+  if (fstat(fileno(file.get()), &status) != 0) return SFX_E_READ;
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  if (size > sfx::kLargestArchiveFile) return SFX_E_TOO_LARGE;
   bytes.resize(static_cast<size_t>(size));
   for (size_t done = 0; done < bytes.size();) {
     const size_t want = std::min(kReadBlock, bytes.size() - done);
