@@ -60,6 +60,7 @@ const session = await openPage({ puppeteer: loadPuppeteer(), chromium: findChrom
 const pageTimes = [];
 const inPageTimes = [];
 const unpackTimes = [];
+const inPageUnpackTimes = [];
 try {
   await session.finish(async () => (await session.page.$('#open-file')).uploadFile(join(work, 'BENCH.EXE')));
   for (let i = 0; i < runs; i++) {
@@ -77,6 +78,7 @@ try {
     const start = process.hrtime.bigint();
     const got = await session.download(() => session.page.click('#members tr[data-index="0"] button'));
     unpackTimes.push(Number(process.hrtime.bigint() - start) / 1e9);
+    inPageUnpackTimes.push(Number(await session.page.$eval('body', (body) => body.dataset.lastRequestMs)) / 1e3);
     if (got.bytes.length !== expanded) throw new Error('the page unpacked the member wrong');
   }
 } finally {
@@ -93,6 +95,8 @@ console.log(`  in the page          ${best(inPageTimes).toFixed(3)} s  ${mb(best
   `  (${(best(nativeTimes) / best(inPageTimes) * 100).toFixed(0)}% of native; the page's own clock, click to result shown)`);
 console.log(`  page's unpack        ${best(unpackTimes).toFixed(3)} s  ${mb(best(unpackTimes))} MB/s` +
   `  (${(best(nativeTimes) / best(unpackTimes) * 100).toFixed(0)}% of native; one member, downloaded)`);
+console.log(`  unpack in the page   ${best(inPageUnpackTimes).toFixed(3)} s  ${mb(best(inPageUnpackTimes))} MB/s` +
+  `  (the page's own clock, click to the download handed to the browser)`);
 
 const pageDir = dirname(args.page);
 const html = readFileSync(args.page);
