@@ -193,7 +193,7 @@ export async function loadEngine({ createSfxModule, wasmBinary }) {
       FS.mkdir(kWorkFolder);
       files.forEach((file, index) => {
         const path = `${kWorkFolder}/${file.name}`;
-        FS.writeFile(path, contents[index]);
+        FS.writeFile(path, contents[index], { canOwn: true });
         FS.utime(path, file.lastModified, file.lastModified);
       });
       FS.chdir(kWorkFolder);

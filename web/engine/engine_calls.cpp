@@ -1,14 +1,11 @@
-// The engine's calls beside the tool's main: an archive opened from the module's files in blocks,
-// its members tested and expanded with the library's walk, what the walk meets told to the page's
+// The engine's calls beside the tool's main: an archive opened from the module's files as the tool
+// reads them, its members tested and expanded with the library's walk, what the walk meets told to the page's
 // script through the module (engineProgress, engineChunk).
 #include <emscripten.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
+#include "file_io.h"
 #include "open_archive.h"
 #include "sfx.h"
 #include "test_report.h"
@@ -37,26 +34,6 @@ EM_JS(void, TellTestText, (const char* out, const char* err), {
   Module["engineTestText"](UTF8ToString(out), UTF8ToString(err));
 });
 
-constexpr size_t kReadBlock = 1 << 20;
-
-// The file read in blocks straight into the handle's bytes: held once in the module's memory.
-int ReadFileInto(const char* path, std::vector<uint8_t>& bytes) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (!file) return SFX_E_READ;
-  struct stat status;
-  if (fstat(fileno(file.get()), &status) != 0) return SFX_E_READ;
-  const uint64_t size = static_cast<uint64_t>(status.st_size);
-  if (size > sfx::kLargestArchiveFile) return SFX_E_TOO_LARGE;
-  bytes.resize(static_cast<size_t>(size));
-  for (size_t done = 0; done < bytes.size();) {
-    const size_t want = std::min(kReadBlock, bytes.size() - done);
-    const size_t got = std::fread(bytes.data() + done, 1, want, file.get());
-    if (got == 0) return SFX_E_READ;
-    done += got;
-  }
-  return SFX_OK;
-}
-
 void Progress(void*, uint64_t bytesRead, uint64_t archiveSize) {
   TellProgress(static_cast<double>(bytesRead), static_cast<double>(archiveSize));
 }
@@ -71,7 +48,14 @@ extern "C" {
 // archive comes with its code too: sfx_message tells why.
 EMSCRIPTEN_KEEPALIVE sfx_archive* engine_open(const char* path, int* code) {
   sfx_archive* archive = nullptr;
-  *code = sfx::OpenArchive(&archive, [&](std::vector<uint8_t>& bytes) { return ReadFileInto(path, bytes); });
+  *code = sfx::OpenArchive(&archive, [&](std::vector<uint8_t>& bytes) {
+    try {
+      bytes = sfx::ReadWholeFile(path);
+    } catch (...) {
+      return SFX_E_READ;
+    }
+    return bytes.size() > sfx::kLargestArchiveFile ? SFX_E_TOO_LARGE : SFX_OK;
+  });
   if (archive) {
     sfx_callbacks callbacks = {};
     callbacks.progress = Progress;
@@ -96,7 +80,8 @@ EMSCRIPTEN_KEEPALIVE int engine_test_file(const char* path) {
     for (size_t i = 0; i < sfx_damage_count(file.handle()); ++i) {
       sfx_damage damage;
       sfx_damage_get(file.handle(), i, &damage);
-      TellDamage(damage.type, static_cast<double>(damage.offset), static_cast<double>(damage.skipped), damage.text);
+      TellDamage(damage.type, static_cast<double>(damage.offset), static_cast<double>(damage.skipped),
+                 damage.text);
     }
     TellTestText(report.out.c_str(), report.err.c_str());
     return report.status;

@@ -51,17 +51,20 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, std::time_t* modifie
   if (fstat(file.Get(), &info) != 0) FailWithErrno(path);
   if (!S_ISREG(info.st_mode)) throw ToolError(path, "not a regular file");
   if (modified) *modified = info.st_mtime;
-  // Read straight into place in large blocks: a file the web page's engine reads is a browser's
-  // File, where every read is a round trip to the browser, and natively this saves a copy.
+  // The size the file has is read straight into place, in large blocks; what it grew by meanwhile
+  // comes on behind through a small buffer.
   constexpr size_t kBlock = size_t{1} << 20;
   std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
   size_t done = 0;
+  uint8_t more[4096];
   for (;;) {
-    if (done == bytes.size()) bytes.resize(done + kBlock);  // the file grew while it was read
-    ssize_t got = read(file.Get(), bytes.data() + done, std::min(kBlock, bytes.size() - done));
+    const bool inPlace = done < bytes.size();
+    uint8_t* to = inPlace ? bytes.data() + done : more;
+    ssize_t got = read(file.Get(), to, inPlace ? std::min(kBlock, bytes.size() - done) : sizeof more);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) FailWithErrno(path);
     if (got == 0) break;
+    if (!inPlace) bytes.insert(bytes.end(), more, more + got);
     done += static_cast<size_t>(got);
   }
   bytes.resize(done);
